@@ -1,0 +1,3 @@
+# `kvshaders`: the compiled shaders, as resources of whatever links it.
+
+add_library(kvshaders INTERFACE)

@@ -1,0 +1,1 @@
+// The functions that the DLL exports; exports.def names them.
