@@ -19,6 +19,11 @@ using TileWord = std::uint64_t;
 
 inline constexpr std::int32_t kTileSize = 8;
 
+constexpr TileWord bitOfPixel(Int2 pixel)
+{
+    return TileWord(1) << ((pixel.y & 7) * kTileSize + (pixel.x & 7));
+}
+
 // Calls visit(pixel) for every set pixel of a tile, row by row.
 template <class Visitor>
 void forEachPixel(Int2 tile, TileWord word, Visitor&& visit)
@@ -49,8 +54,8 @@ public:
     TileWord word(Int2 tile) const { return words_[indexOf(tile)]; }
 
     // Both require a pixel of the raster.
-    bool test(Int2 pixel) const { return (word(pixel / kTileSize) & bitOf(pixel)) != 0; }
-    void set(Int2 pixel) { word(pixel / kTileSize) |= bitOf(pixel); }
+    bool test(Int2 pixel) const { return (word(pixel / kTileSize) & bitOfPixel(pixel)) != 0; }
+    void set(Int2 pixel) { word(pixel / kTileSize) |= bitOfPixel(pixel); }
 
     // Pixels x0 to x1 of row y, both included; what lies outside the raster is ignored.
     void setSpan(std::int32_t x0, std::int32_t x1, std::int32_t y);
@@ -79,7 +84,6 @@ public:
     friend bool operator==(const BitArray2&, const BitArray2&) = default;
 
 private:
-    static TileWord bitOf(Int2 pixel) { return TileWord(1) << ((pixel.y & 7) * kTileSize + (pixel.x & 7)); }
     std::size_t indexOf(Int2 tile) const { return std::size_t(tile.y) * tilesX_ + tile.x; }
 
     template <class Change>
