@@ -5,19 +5,6 @@
 #include <cstring>
 
 namespace kelvane {
-namespace {
-
-// A calibration is close to the identity, so subtracting the error converges quickly.
-Float2 unwarpPoint(const QuadraticWarpF& warp, Float2 warped)
-{
-    constexpr int kRounds = 16;
-    Float2 point = warped;
-    for (int round = 0; round < kRounds; ++round)
-        point -= warp(point) - warped;
-    return point;
-}
-
-} // namespace
 
 CalibrationGrid loadCalibrationGrid(const void* values)
 {
@@ -49,6 +36,20 @@ BasicQuadraticWarp<T>::BasicQuadraticWarp(const CalibrationGrid& grid, Double2 v
 
 template struct BasicQuadraticWarp<double>;
 template struct BasicQuadraticWarp<float>;
+
+// A calibration is close to the identity, so subtracting the error converges quickly.
+Float2 unwarpPoint(const QuadraticWarpF& warp, Float2 warped, float tolerance)
+{
+    constexpr int kRounds = 16;
+    Float2 point = warped;
+    for (int round = 0; round < kRounds; ++round) {
+        const Float2 error = warp(point) - warped;
+        if (std::abs(error.x) <= tolerance && std::abs(error.y) <= tolerance)
+            break;
+        point -= error;
+    }
+    return point;
+}
 
 Box warpBounds(const QuadraticWarp& warp, Double3 voxelsPerMm, const Box& box)
 {

@@ -56,6 +56,9 @@ inline Float2 warpPointF(const QuadraticWarpF& warp, Float2 point)
     return warp(point);
 }
 
+// The point that the warp takes to `warped`. The search ends early once it is off by no more than `tolerance` voxels.
+Float2 unwarpPoint(const QuadraticWarpF& warp, Float2 warped, float tolerance = 0);
+
 // The box around the four warped corners of a box, both in millimetres.
 Box warpBounds(const QuadraticWarp& warp, Double3 voxelsPerMm, const Box& box);
 
