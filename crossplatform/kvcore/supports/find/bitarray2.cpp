@@ -1,5 +1,7 @@
 #include "kvcore/supports/find/bitarray2.h"
 
+#include "kvcore/image/pngcodec.h"
+#include "kvcore/utils/failure.h"
 #include "kvcore/utils/numeric.h"
 
 #include <algorithm>
@@ -48,6 +50,21 @@ void BitArray2::setSpan(std::int32_t x0, std::int32_t x1, std::int32_t y)
 void BitArray2::clearSpan(std::int32_t x0, std::int32_t x1, std::int32_t y)
 {
     changeSpan(x0, x1, y, [](TileWord& word, TileWord pixels) { word &= ~pixels; });
+}
+
+Status dbgConvertTo8(const BitArray2& raster, Image8& image)
+{
+    KV_CHECK(image.create({raster.width(), raster.height()}));
+    raster.forEachPixel([&](Int2 pixel) { image.row(pixel.y)[pixel.x] = 255; });
+    return kOk;
+}
+
+Status dbgSaveToFile(const BitArray2& raster, const Path& path)
+{
+    Image8 image;
+    KV_CHECK(dbgConvertTo8(raster, image));
+    KV_CHECK(writeGrayscale(path, image));
+    return kOk;
 }
 
 } // namespace kelvane

@@ -2,6 +2,7 @@
 // it is within the overhang reach of that layer and joined, inside its own, to a pixel that stands.
 #pragma once
 
+#include "kvcore/slicing/blockstorage/containersset.h"
 #include "kvcore/supports/find/unsupportedarea.h"
 #include "kvcore/utils/progress.h"
 
@@ -9,7 +10,6 @@
 
 namespace kelvane {
 
-class ContainersSet;
 struct SupportsSettings;
 
 struct FindUnsupported {

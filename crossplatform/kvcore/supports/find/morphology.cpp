@@ -1,5 +1,6 @@
 #include "kvcore/supports/find/morphology.h"
 
+#include "kvcore/slicing/blockstorage/blocks.h"
 #include "kvcore/utils/numeric.h"
 
 #include <algorithm>
@@ -10,8 +11,7 @@ namespace {
 // Wider than any layer, and small enough for a table.
 constexpr float kLargestRadius = 1 << 16;
 
-constexpr TileWord kFirstColumn = 0x0101010101010101;
-constexpr TileWord kLastColumn = 0x8080808080808080;
+constexpr TileWord kLastColumn = kFirstColumn << 7;
 
 // A step of one pixel, and what it does to the pixels of a tile.
 template <int Dx, int Dy>

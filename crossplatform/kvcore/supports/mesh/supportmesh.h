@@ -31,8 +31,8 @@ public:
 
     const SupportKind supportKind;
 
-    // Of a ring: the contour it was built under, and the id of the model in whose own coordinates that contour is, or -1
-    // while it is in those of the scene.
+    // Of a ring: the contour it was built under, and the id of the model in whose own coordinates that contour is, or
+    // -1 while it is in those of the scene.
     std::vector<VertexPositionNormal> ringContour;
     std::int32_t contourTag = -1;
     // The model that a ring holds, whatever the coordinates of its contour; -1 for any other mesh.
@@ -40,7 +40,7 @@ public:
 
 private:
     struct SegmentRecord {
-        std::size_t firstTriangle;
+        std::size_t endTriangle;
         std::uint32_t edge;
     };
 

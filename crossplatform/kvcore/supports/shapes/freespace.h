@@ -1,11 +1,10 @@
 // The collision test by which supports find their way around the models.
 #pragma once
 
+#include "kvcore/slicing/blockstorage/containersset.h"
 #include "kvcore/supports/shapes/supportshape.h"
 
 namespace kelvane {
-
-class ContainersSet;
 
 // True when no solid voxel of the set lies inside the shape. The set must have been filled. Allocates nothing, and may
 // run on several threads at once while nobody writes the set.

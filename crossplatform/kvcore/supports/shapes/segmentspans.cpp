@@ -43,15 +43,15 @@ SegmentSpanList::Interval SegmentSpanList::core() const
     return core;
 }
 
-std::array<std::uint64_t, 8> SegmentSpanList::voxelsFrom(std::int32_t x0) const
+VoxelMask SegmentSpanList::voxelsFrom(std::int32_t x0) const
 {
-    std::array<std::uint64_t, 8> layers;
+    VoxelMask voxels;
     for (int row = 0; row < kRows; row += 16) {
         const __m128i beforeStart = bitsBelow(offsetsFrom(x0, &start[row]));
         const __m128i beforeEnd = bitsBelow(offsetsFrom(x0, &end[row]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(&layers[row / 8]), _mm_andnot_si128(beforeStart, beforeEnd));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&voxels.planes[row / 8]), _mm_andnot_si128(beforeStart, beforeEnd));
     }
-    return layers;
+    return voxels;
 }
 
 bool SegmentSpanList::reaches(std::int32_t x0) const

@@ -1,6 +1,8 @@
 // Where a shape covers the 8 x 8 rows of voxels that run along x through one row of leaf blocks.
 #pragma once
 
+#include "kvcore/slicing/blockstorage/blocks.h"
+
 #include <array>
 #include <cstdint>
 
@@ -27,8 +29,8 @@ struct SegmentSpanList {
     // What every row covers; its start is not below its end when that is nothing.
     Interval core() const;
 
-    // The voxels of the leaf that begins at x0, a word for each layer.
-    std::array<std::uint64_t, 8> voxelsFrom(std::int32_t x0) const;
+    // The voxels of the leaf that begins at x0.
+    VoxelMask voxelsFrom(std::int32_t x0) const;
 
     // Whether a span lies in the leaf that begins at x0, or ends right against it.
     bool reaches(std::int32_t x0) const;

@@ -3,6 +3,7 @@
 // Nothing here allocates or keeps state, so any thread may ask.
 #pragma once
 
+#include "kvcore/slicing/blockstorage/blocks.h"
 #include "kvcore/supports/shapes/segmentdesc.h"
 #include "kvcore/utils/box.h"
 
@@ -26,8 +27,11 @@ struct SupportShape {
         float slope = 0;            // how the radius changes along the axis
     } sweep;
 
-    // The box is in voxels.
-    bool intersectsBox(const Box& box) const;
+    // The whole leaves within a volume's box that the shape's spans can reach; empty for a shape that is not finite.
+    VoxelBox leavesWithin(const VoxelBox& volume) const;
+
+    // False when no span of the shape reaches these voxels.
+    bool mayReach(const VoxelBox& voxels) const;
 };
 
 class iSegmentTraits {
