@@ -1,0 +1,20 @@
+// Reorders a mesh so that the GPU draws it faster. The triangles, their winding and their vertices stay the same.
+#pragma once
+
+#include "kvcore/mesh/mesh.h"
+
+namespace kelvane {
+
+// The three steps below, in their order.
+void optimizeForRendering(TriangleMesh& mesh);
+
+// Puts triangles that share vertices close together.
+void reorderTrianglesForVertexCache(TriangleMesh& mesh);
+
+// Moves outward-facing runs of triangles to the front, at the cost of at most `threshold` times the cache misses.
+void reorderTrianglesForOverdraw(TriangleMesh& mesh, float threshold);
+
+// Numbers the vertices in the order of their first use; unused ones come last.
+void reorderVerticesForFetch(TriangleMesh& mesh);
+
+} // namespace kelvane
