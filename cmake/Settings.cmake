@@ -56,7 +56,7 @@ if(WIN32)
     target_compile_definitions(kelvane_options INTERFACE
         UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN WINVER=0x0601 _WIN32_WINNT=0x0601)
     target_link_libraries(kelvane_options INTERFACE
-        d3d11 d3d9 dxgi dxguid dxva2 ole32 oleaut32 psapi shlwapi uuid)
+        d3d11 d3d9 dxgi dxguid dxva2 ntdll ole32 oleaut32 psapi shlwapi uuid)
 endif()
 
 if(KELVANE_SANITIZE)

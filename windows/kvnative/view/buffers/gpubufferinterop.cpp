@@ -1,0 +1,51 @@
+#include "kvnative/view/buffers/gpubufferinterop.h"
+
+#include "kvcore/mesh/modelmesh.h"
+#include "kvcore/supports/mesh/supportmesh.h"
+#include "kvnative/view/d3ddevice.h"
+
+namespace kelvane::win {
+namespace {
+
+template <class Buffer, class Element>
+HRESULT createBuffer(ID3D11Device* device, Element& element)
+{
+    auto buffer = std::make_shared<Buffer>();
+    KV_CHECK(buffer->Create(device, element));
+    element.gpuBuffer = std::move(buffer);
+    return S_OK;
+}
+
+HRESULT createBufferByKind(ID3D11Device* device, VisualElement& element)
+{
+    switch (element.visualKind) {
+    case VisualKind::BasePlatform: return createBuffer<CSimpleBuffer>(device, element);
+    case VisualKind::Model: return createBuffer<CModelBuffer>(device, static_cast<ModelMesh&>(element));
+    case VisualKind::Supports: return createBuffer<CSupportsBuffer>(device, static_cast<SupportMesh&>(element));
+    default: return S_FALSE; // drawn from a merged buffer
+    }
+}
+
+Status createOnProcessDevice(VisualElement& element)
+{
+    Direct3dDevice gpu;
+    KV_CHECK_AS("createGpuBuffer", ensureDirect3dDevice(gpu));
+    return Status(createBufferByKind(gpu.device.get(), element));
+}
+
+} // namespace
+
+void installGpuBufferFactory()
+{
+    setGpuBufferFactory(createOnProcessDevice);
+}
+
+std::shared_ptr<const CSimpleBuffer> gpuBufferOn(ID3D11Device* device, VisualElement& element)
+{
+    const auto current = [&] { return std::static_pointer_cast<const CSimpleBuffer>(element.gpuBuffer); };
+    if (element.gpuBuffer && !current()->belongsTo(device) && failed(createBufferByKind(device, element)))
+        return nullptr;
+    return current();
+}
+
+} // namespace kelvane::win
