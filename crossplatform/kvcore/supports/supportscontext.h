@@ -53,8 +53,8 @@ struct SupportsContext {
     // Both renew `meshes`. Only trees that changed are meshed again.
     Status buildMeshesOmp(ProgressRange progress);
     Status buildMeshesSingleCore();
-    // Replaces the scene's support nodes.
-    void addMeshesToScene(Scene& scene) const;
+    // Replaces the scene's support nodes, coloured for a view that shows whole supports or only their tips.
+    void addMeshesToScene(Scene& scene, bool tipsOnly) const;
 
     // Both keep `meshes` and `bounds` up to date.
     void storeRingMeshes(SupportMeshList rings, const RingSupportParameters& parameters, bool append);

@@ -24,7 +24,7 @@ Status previewManualSupport(SupportsContext& context, const SceneNode& model, st
 void removeSupportPreview(SupportsContext& context);
 
 // Removes the nearest support, ring or lattice on the ray; kFalse when there is none. Only points on the negative side
-// of the plane count.
-Status manualRemoveSupport(SupportsContext& context, const Ray& ray, Float4 clipPlane);
+// of the plane count, and with `tipsOnly` only tips.
+Status manualRemoveSupport(SupportsContext& context, const Ray& ray, Float4 clipPlane, bool tipsOnly);
 
 } // namespace kelvane

@@ -31,7 +31,7 @@ public:
     NearestHit(const Ray& ray, Float4 clipPlane);
 
     // The triangle, if the part of the mesh that is shown has one nearer than every hit so far.
-    std::optional<std::uint32_t> pickMeshTriangle(const SupportMesh& mesh);
+    std::optional<std::uint32_t> pickMeshTriangle(const SupportMesh& mesh, bool tipsOnly);
 
 private:
     Ray ray_;

@@ -2,13 +2,12 @@
 // stand in the way. Only read while a support grows.
 #pragma once
 
+#include "kvcore/slicing/blockstorage/containersset.h"
 #include "kvcore/supports/settings.h"
-#include "kvcore/supports/shapes/segment.h"
+#include "kvcore/supports/shapes/segmentdesc.h"
 #include "kvcore/supports/struct/downdirections.h"
 
 namespace kelvane {
-
-class ContainersSet;
 
 // Sizes and heights are voxels; a radius has three components because voxels are not cubes.
 struct BuilderLimits {

@@ -1,14 +1,10 @@
 // Grows supports into a graph, one point at a time. One thread at a time.
 #pragma once
 
-#include "kvcore/slicing/main/quadraticwarp.h"
-#include "kvcore/supports/struct/growthrules.h"
-#include "kvcore/supports/struct/supportsgraph.h"
+#include "kvcore/config/warp.h"
+#include "kvcore/supports/struct/placement.h"
 
 namespace kelvane {
-
-// A preview leaves only the tip, as the graph's preview.
-enum class Placement : std::uint8_t { Real, Preview };
 
 class SupportsBuilder {
 public:
@@ -42,10 +38,6 @@ public:
     std::span<const TipLayerRange> computeTipLayerRanges();
 
 private:
-    bool placeTree(const sSupportPoint& point, Placement placement);
-    bool placePillar(const sSupportPoint& point, Placement placement);
-    bool placeDoublePillar(const sSupportPoint& point, Placement placement);
-
     GrowthRules rules_;
     QuadraticWarp warp_;
     QuadraticWarpF warpF_;

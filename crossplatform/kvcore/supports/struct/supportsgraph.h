@@ -23,15 +23,15 @@ public:
 
     // What a manual support would look like. It is only shown: never joined, saved, measured or sliced.
     const std::optional<sSupportTree>& preview() const { return preview_; }
-    void setPreview(SupportKind kind, Branch branch);
+    void setPreview(SupportKind kind, std::span<const sSupportsGraphEdge> edges);
     void removePreview() { preview_.reset(); }
 
-    void newTree(SupportKind kind, Branch branch);
+    void newTree(SupportKind kind, const Branch& branch);
     // Rests the branch on the node at the top of the target edge.
-    void join(EdgeRef target, Branch branch);
+    void join(EdgeRef target, const Branch& branch);
 
-    // See removeNodeAndDependents; a tree with nothing left goes too. kInvalidArg for an edge that is not there.
-    Status removeLimb(EdgeRef edge);
+    // See removeNodeAndDependents; a tree with nothing left goes too.
+    void removeLimb(EdgeRef edge);
     // Removes the limb of every tip for which `condemned` holds.
     void removeTipsIf(FunctionRef<bool(const sSupportTip&)> condemned);
 
@@ -44,9 +44,8 @@ public:
     StoredSupportPoints collectForSaving() const;
 
 private:
-    void append(std::uint32_t tree, Branch branch, std::uint32_t base);
     void indexNodes(std::uint32_t tree, std::uint32_t firstEdge);
-    void removeEmptyTrees();
+    void tidyAfterRemoval();
 
     std::vector<sSupportTree> trees_;
     std::optional<sSupportTree> preview_;

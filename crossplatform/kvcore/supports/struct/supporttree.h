@@ -2,7 +2,7 @@
 // rests on exactly one other, so the tree is a list of edges that each name the one below. Positions are voxels.
 #pragma once
 
-#include "kvcore/supports/shapes/segment.h"
+#include "kvcore/supports/shapes/segmentdesc.h"
 #include "kvcore/supports/supportkind.h"
 #include "kvcore/supports/supportpoint.h"
 
