@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <queue>
+#include <tuple>
 #include <unordered_map>
 
 namespace kelvane {
