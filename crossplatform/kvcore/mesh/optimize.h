@@ -5,6 +5,9 @@
 
 namespace kelvane {
 
+// How many transformed vertices the GPU is taken to remember.
+inline constexpr std::uint32_t kVertexCacheSize = 16;
+
 // The three steps below, in their order.
 void optimizeForRendering(TriangleMesh& mesh);
 
@@ -14,7 +17,7 @@ void reorderTrianglesForVertexCache(TriangleMesh& mesh);
 // Moves outward-facing runs of triangles to the front, at the cost of at most `threshold` times the cache misses.
 void reorderTrianglesForOverdraw(TriangleMesh& mesh, float threshold);
 
-// Numbers the vertices in the order of their first use; unused ones come last.
+// Numbers the vertices in the order of their first use. The array keeps its length.
 void reorderVerticesForFetch(TriangleMesh& mesh);
 
 } // namespace kelvane
