@@ -5,19 +5,29 @@
 
 #include "kvnative/view/gpuresources.h"
 
+namespace kelvane {
+struct SupportsContext;
+struct SupportsSettings;
+} // namespace kelvane
+
 namespace kelvane::win {
+
+struct SlicePlan;
 
 class UnsupportedHighlight {
 public:
+    // The highlight of the job's unsupported areas. After a failure nothing is tinted.
+    HRESULT Create(ID3D11Device* device, ID3D11DeviceContext* context, const SupportsContext& supports);
     // The highlight that tints nothing.
     HRESULT CreateEmpty(ID3D11Device* device);
 
     void bind(ID3D11DeviceContext* context) const;
 
 private:
-    static constexpr float kNoSlice = -1;
-
+    HRESULT createSamplers(ID3D11Device* device);
     HRESULT createTexture1(ID3D11Device* device, std::span<const float> sliceOfLayer);
+    HRESULT createSlices(ID3D11Device* device, ID3D11DeviceContext* context, const SlicePlan& plan,
+                         const SupportsSettings& settings);
 
     ComPtr<ID3D11ShaderResourceView> layerTable_;
     ComPtr<ID3D11ShaderResourceView> slices_;
