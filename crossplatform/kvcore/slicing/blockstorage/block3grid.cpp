@@ -1,17 +1,8 @@
 #include "kvcore/slicing/blockstorage/block3grid.h"
 
 #include "kvcore/utils/failure.h"
-#include "kvcore/utils/numeric.h"
 
 namespace kelvane {
-namespace {
-
-Int3 nearestVoxel(Float3 p)
-{
-    return {roundToEven(p.x), roundToEven(p.y), roundToEven(p.z)};
-}
-
-} // namespace
 
 Status Block3Grid::gridExtents(const Box& bounds, Float3 voxelsPerMm)
 {

@@ -2,6 +2,7 @@
 // leaves, and a Block3 that of 8 x 8 x 4 Block2s. Any voxel position selects its own child in the block that holds it.
 #pragma once
 
+#include "kvcore/utils/numeric.h"
 #include "kvcore/utils/vector.h"
 
 #include <bit>
@@ -18,6 +19,13 @@ constexpr Int3 operator<<(Int3 p, Int3 shift)
 constexpr Int3 operator>>(Int3 p, Int3 shift)
 {
     return {p.x >> shift.x, p.y >> shift.y, p.z >> shift.z};
+}
+
+// Halves go to the even neighbour.
+template <class T>
+Int3 nearestVoxel(Vector3<T> p)
+{
+    return {roundToEven(p.x), roundToEven(p.y), roundToEven(p.z)};
 }
 
 // The voxels from `origin` up to, but not including, `end`.

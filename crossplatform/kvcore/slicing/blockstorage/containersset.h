@@ -62,14 +62,12 @@ public:
     // Finishes a volume whose leaves and full states were merged in from several writers.
     void collapseFullBlocks();
 
-    // Replaces the leaf by a full state, and its Block2 too when that leaves nothing else in it.
-    void makeLeafFull(Int3 voxel);
-
     // Adds a copy of the source's voxels. Both must be finished; kInvalidArg unless they have the same box.
     Status combine(const BasicContainersSet& source);
 
 private:
     void markLeafAndParentMixed(Int3 voxel);
+    void makeLeafFull(Int3 voxel);
     void makeBlock2Full(Int3 voxel);
 };
 
