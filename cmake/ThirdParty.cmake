@@ -18,7 +18,9 @@ third_party(pugixml ${sources}/pugixml INCLUDE src SOURCES src/pugixml.cpp)
 
 third_party(lz4 ${sources}/lz4 INCLUDE lib SOURCES lib/lz4.c)
 
-third_party(polyclipping ${sources}/polyclipping INCLUDE cpp SOURCES cpp/clipper.cpp)
+include(PatchClipper)
+patch_clipper(${sources}/polyclipping/cpp ${PROJECT_BINARY_DIR}/polyclipping)
+third_party(polyclipping ${PROJECT_BINARY_DIR}/polyclipping INCLUDE . SOURCES clipper.cpp)
 
 third_party(tess2 ${sources}/libtess2 INCLUDE Include SOURCES
     Source/bucketalloc.c Source/dict.c Source/geom.c Source/mesh.c Source/priorityq.c

@@ -28,11 +28,17 @@ void Scene::setRootScale()
 
 std::shared_ptr<SceneNode> Scene::createNode(std::shared_ptr<VisualElement> drawable, SceneNode* parent)
 {
+    auto node = addNode(parent ? *parent : *root_, std::move(drawable));
+    invalidate();
+    return node;
+}
+
+std::shared_ptr<SceneNode> Scene::addNode(SceneNode& parent, std::shared_ptr<VisualElement> drawable)
+{
     const std::lock_guard lock(mutex_);
     auto node = std::make_shared<SceneNode>(nextId_++, std::move(drawable), changed_);
     nodes_.emplace(node->id, node);
-    (parent ? *parent : *root_).children_.push_back(node.get());
-    invalidate();
+    parent.children_.push_back(node.get());
     return node;
 }
 

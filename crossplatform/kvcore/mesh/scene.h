@@ -29,6 +29,8 @@ public:
 
     // Without a parent the node hangs under the root. Ids count from 1 and are never used twice.
     std::shared_ptr<SceneNode> createNode(std::shared_ptr<VisualElement> drawable, SceneNode* parent = nullptr);
+    // For a drawable that casts no shadow: the scene does not count as changed.
+    void createOverlayNode(std::shared_ptr<VisualElement> drawable) { addNode(*root_, std::move(drawable)); }
 
     // Null when the scene has no such node.
     std::shared_ptr<SceneNode> findNode(std::uint32_t id) const;
@@ -47,6 +49,7 @@ public:
     bool takeChanged() { return changed_->exchange(false); }
 
 private:
+    std::shared_ptr<SceneNode> addNode(SceneNode& parent, std::shared_ptr<VisualElement> drawable);
     void traverse(iSceneRenderSink& sink, SceneNode& node, const Matrix& parentWorld);
 
     const SceneNode::ChangedFlag changed_ = std::make_shared<std::atomic<bool>>(true);
