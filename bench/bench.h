@@ -22,8 +22,14 @@ struct Target {
     bool isUpperLimit;
 };
 
-constexpr Target atMost(double limit) { return {limit, true}; }
-constexpr Target atLeast(double limit) { return {limit, false}; }
+constexpr Target atMost(double limit)
+{
+    return {limit, true};
+}
+constexpr Target atLeast(double limit)
+{
+    return {limit, false};
+}
 
 // The wall-clock time of one call.
 double seconds(const std::function<void()>& work);
@@ -48,7 +54,7 @@ struct Registration {
 
 } // namespace kelvane::bench
 
-#define KV_BENCHMARK(name) \
-    static void name##Case(); \
-    static const ::kelvane::bench::Registration name##Registration(#name, name##Case); \
+#define KV_BENCHMARK(name)                                                                                             \
+    static void name##Case();                                                                                          \
+    static const ::kelvane::bench::Registration name##Registration(#name, name##Case);                                 \
     static void name##Case()

@@ -4,34 +4,34 @@
 
 namespace kelvane::test {
 
-std::vector<CapturedLog::Line> CapturedLog::lines() const
+std::vector<LogLines::Line> LogLines::lines() const
 {
     const std::lock_guard lock(mutex_);
     return lines_;
 }
 
-int CapturedLog::count(std::string_view fragment) const
+int LogLines::count(std::string_view fragment) const
 {
     return int(std::ranges::count_if(lines(),
                                      [&](const Line& line) { return line.text.find(fragment) != std::string::npos; }));
 }
 
-bool CapturedLog::hasFailure(std::string_view name) const
+bool LogLines::hasFailure(std::string_view name) const
 {
     const std::string start = std::string(name) + " (";
     return std::ranges::any_of(lines(), [&](const Line& line) { return line.text.starts_with(start); });
 }
 
-void CapturedLog::clear()
+void LogLines::clear()
 {
     const std::lock_guard lock(mutex_);
     lines_.clear();
 }
 
-void CapturedLog::log(LogLevel level, LogCategory category, const char* text)
+void LogLines::add(Line line)
 {
     const std::lock_guard lock(mutex_);
-    lines_.push_back({level, category, text});
+    lines_.push_back(std::move(line));
 }
 
 } // namespace kelvane::test

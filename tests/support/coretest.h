@@ -14,17 +14,14 @@
 
 namespace kelvane::test {
 
-// Collects every line that the engine logs during its lifetime.
-class CapturedLog final : iLogTarget {
+// Log lines from any thread.
+class LogLines {
 public:
     struct Line {
         LogLevel level;
         LogCategory category;
         std::string text;
     };
-
-    CapturedLog() { setLogTarget(this, LogLevel::Debug); }
-    ~CapturedLog() { setLogTarget(nullptr, LogLevel::Warning); }
 
     std::vector<Line> lines() const;
     int count(std::string_view fragment) const;
@@ -33,11 +30,22 @@ public:
     bool hasFailure(std::string_view name) const;
     void clear();
 
-private:
-    void log(LogLevel level, LogCategory category, const char* text) override;
+protected:
+    void add(Line line);
 
+private:
     mutable std::mutex mutex_;
     std::vector<Line> lines_;
+};
+
+// Collects every line that the engine logs during its lifetime.
+class CapturedLog final : public LogLines, iLogTarget {
+public:
+    CapturedLog() { setLogTarget(this, LogLevel::Debug); }
+    ~CapturedLog() { setLogTarget(nullptr, LogLevel::Warning); }
+
+private:
+    void log(LogLevel level, LogCategory category, const char* text) override { add({level, category, text}); }
 };
 
 // The default printer, published for its lifetime.
