@@ -1,9 +1,11 @@
+#include "kvcore/slicing/main/slicerimpl.h"
 #include "kvcore/supports/find/findunsupported.h"
 #include "kvcore/supports/find/morphology.h"
 #include "kvcore/supports/settings.h"
 
 #include "pixelsets.h"
 #include "support/coretest.h"
+#include "support/shapes.h"
 #include "support/supportsparameters.h"
 #include "support/volumes.h"
 
@@ -130,6 +132,14 @@ TEST_F(Finder, IslandBesideAWallIsUnsupportedAndALedgeIsNot)
     EXPECT_EQ(pixelsOfArea(areas[0]).size(), 10u);
 }
 
+TEST_F(Finder, FullBlocksAreReadLikeLeaves)
+{
+    addBox(volume, {{-11, 64, 0}, {64, 128, 32}});
+    ASSERT_EQ(find(0, 32), kOk);
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(pixelsOfArea(areas[0]).size(), 75u * 64);
+}
+
 TEST_F(Finder, ModelOnThePlateNeedsNothingWhereverThePlateLies)
 {
     for (settings.plateZ = -34; settings.plateZ < -24; ++settings.plateZ) {
@@ -141,19 +151,23 @@ TEST_F(Finder, ModelOnThePlateNeedsNothingWhereverThePlateLies)
     }
 }
 
+// An underside halfway between two layers fills both, while the slicer's corner names the even one.
 TEST_F(Finder, FloatingUndersideIsFoundAtEveryHeight)
 {
-    for (int z = -2; z <= 8; ++z) {
-        volume = makeVolume(volume.box());
-        addBox(volume, {{-3, 64, z}, {64, 128, 32}});
+    for (float z = -1.5f; z <= 2; z += 0.25f) {
+        SCOPED_TRACE(z);
+        CSlicerImpl slicer;
+        slicer.settings = {.resolution = {16, 16, 16}, .mode = {1}};
+        slicer.addMesh({modelMesh(box({1, 1, z / 16}, {2, 3, 1}))});
+        ASSERT_EQ(slicer.rasterize1({}, {}, CancelFlag()), kOk);
+        ASSERT_EQ(slicer.fill1({}), kOk);
+        settings.slicerMin = slicer.getMinCorner();
+        settings.slicerMax = slicer.getMaxCorner();
 
-        // An underside between two layers fills both, and the slicer may report either.
-        for (const int reported : {z, z + 1}) {
-            ASSERT_EQ(find(reported, 32), kOk) << z;
-            ASSERT_EQ(areas.size(), 1u);
-            EXPECT_EQ(areas[0].layer, z + 100);
-            EXPECT_EQ(pixelsOfArea(areas[0]).size(), 67u * 64);
-        }
+        ASSERT_EQ(FindUnsupported::find(slicer.getContainers(), settings, areas), kOk);
+        ASSERT_EQ(areas.size(), 1u);
+        EXPECT_EQ(areas[0].layer, int(std::ceil(z - 0.5f)) - settings.plateZ);
+        EXPECT_GE(pixelsOf(areas[0].mask).size(), 17u * 33);
     }
 }
 

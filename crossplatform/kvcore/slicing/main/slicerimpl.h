@@ -14,6 +14,7 @@
 namespace kelvane {
 
 struct SupportsContainersSet;
+struct SupportsContext;
 
 class CSlicerImpl final : public CModelSlicer {
 public:
@@ -23,6 +24,10 @@ public:
 
     // Makes solid whatever the surfaces enclose. It cannot be cancelled.
     Status fill1(ProgressRange progress);
+
+    // Adds the trees, rings and lattice to the filled volume, and keeps them apart as well. It cannot be cancelled.
+    // kFalse, doing nothing, for a context without a builder.
+    Status fillSupports(const SupportsContext& supports, ProgressRange progress);
 
     // Both stages, silently, for other meshes into another volume, which must be empty and have its size.
     Status voxelizeMeshes(const TransformedTriangleStream& meshes, ContainersSet& volume) const;
