@@ -100,4 +100,20 @@ std::int64_t countSolid(const BasicContainersSet<Keys>& volume)
     return count;
 }
 
+// Whether two finished volumes have the same blocks on every level.
+template <class KeysA, class KeysB>
+bool sameBlocks(const BasicContainersSet<KeysA>& a, const BasicContainersSet<KeysB>& b)
+{
+    const auto sameLevel = [](const auto& first, const auto& second) {
+        for (std::uint32_t number = 0; number < first.size(); ++number) {
+            const auto* other = second.find(first.originAt(number));
+            if (!other || *other != first[number])
+                return false;
+        }
+        return first.size() == second.size();
+    };
+    return a.box() == b.box() && std::ranges::equal(a.level3.cells(), b.level3.cells()) &&
+           sameLevel(a.level2, b.level2) && sameLevel(a.level1, b.level1);
+}
+
 } // namespace kelvane::test

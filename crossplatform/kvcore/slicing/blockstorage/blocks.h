@@ -176,6 +176,7 @@ struct CompoundBlock {
         full |= other.full;
         return *this;
     }
+    friend constexpr bool operator==(const CompoundBlock&, const CompoundBlock&) = default;
 };
 
 using Block2 = CompoundBlock<Block1>; // 64 x 64 x 32 voxels
