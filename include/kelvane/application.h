@@ -2,15 +2,13 @@
 #pragma once
 
 #include <kelvane/host.h>
+#include <kelvane/records/model.h>
 #include <kelvane/records/printer.h>
 
 namespace kelvane {
 
 struct iModel;
 struct iRenderView;
-
-// Bits of loadModel's options.
-inline constexpr std::uint8_t kLoadWithoutRepair = 1;
 
 // Every operation runs on the calling thread. An object given through `out` carries one reference for the caller; after
 // a failure `out` is as it was.

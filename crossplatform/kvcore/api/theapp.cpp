@@ -1,6 +1,8 @@
 #include "kvcore/api/theapp.h"
 
 #include "kvcore/config/schemeparser.h"
+#include "kvcore/mesh/load.h"
+#include "kvcore/utils/failure.h"
 #include "kvcore/utils/numeric.h"
 
 #include <pugixml.hpp>
@@ -50,6 +52,17 @@ void TheApp::updateColors(pugi::xml_node changes)
 {
     environment_.colors = defaultColors_;
     loadColorScheme(environment_.colors, changes);
+}
+
+Status TheApp::loadBaseModel(iStreamForRead& stl)
+{
+    auto mesh = std::make_shared<TriangleMesh>(VisualKind::BasePlatform);
+    LoadInfo info;
+    KV_CHECK(load(*mesh, stl, MeshFormat::Stl, {.smooth = true, .repair = false}, info));
+    logInfo("Loaded base platform model, %i triangles", int(mesh->triangleCount()));
+    mesh->releaseCpuCopy();
+    baseMesh = std::move(mesh);
+    return kOk;
 }
 
 } // namespace kelvane

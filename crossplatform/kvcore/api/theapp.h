@@ -13,6 +13,7 @@ class xml_node;
 
 namespace kelvane {
 
+class iStreamForRead;
 class VisualElement;
 
 class TheApp {
@@ -22,6 +23,9 @@ public:
 
     // Returns to the colours of the configuration and applies the children of `changes`, which may be null, over them.
     void updateColors(pugi::xml_node changes);
+
+    // Reads an STL file into `baseMesh`, which then lives on the GPU alone. A failure leaves the previous one.
+    Status loadBaseModel(iStreamForRead& stl);
 
     Environment& environment() { return environment_; }
 
