@@ -2,6 +2,8 @@
 
 #include "kvcore/api/loadxml.h"
 #include "kvnative/utils/streamwrappers.h"
+#include "kvnative/view/buffers/gpubufferinterop.h"
+#include "kvnative/view/fx2/lights.h"
 
 namespace kelvane::win {
 
@@ -15,6 +17,8 @@ HRESULT Kx3DApp::Create(iReadStream& configuration, Int2 resolution, bool develo
         return kNoViewConfig;
     }
     KV_CHECK(init(viewConfig, resolution, developerMode));
+    loadLights(viewConfig.child("lights"));
+    installGpuBufferFactory();
     return S_OK;
 }
 

@@ -77,6 +77,18 @@ void setViewport(ID3D11DeviceContext* context, PixelSize size, Float2 topLeft)
     context->RSSetViewports(1, &viewport);
 }
 
+void beginPass(ID3D11DeviceContext* context, ID3D11RenderTargetView* target, ID3D11DepthStencilView* depthStencil,
+               PixelSize size)
+{
+    constexpr float kTransparent[4] = {};
+    context->OMSetRenderTargets(1, &target, depthStencil);
+    if (target)
+        context->ClearRenderTargetView(target, kTransparent);
+    if (depthStencil)
+        context->ClearDepthStencilView(depthStencil, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1, 0);
+    setViewport(context, size);
+}
+
 void drawWithoutBuffers(ID3D11DeviceContext* context, UINT vertexCount)
 {
     context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);

@@ -47,6 +47,11 @@ D3D11_DEPTH_STENCIL_DESC depthStencilDesc(D3D11_COMPARISON_FUNC depthTest = D3D1
 // Depths from 0 to 1.
 void setViewport(ID3D11DeviceContext* context, PixelSize size, Float2 topLeft = {});
 
+// Binds the targets, either of which may be null, and a viewport of this size, and clears them: the colour and the
+// stencil to 0, the depth to 1.
+void beginPass(ID3D11DeviceContext* context, ID3D11RenderTargetView* target, ID3D11DepthStencilView* depthStencil,
+               PixelSize size);
+
 // Draws a triangle strip that the vertex shader makes up from the vertex ids.
 void drawWithoutBuffers(ID3D11DeviceContext* context, UINT vertexCount);
 

@@ -92,13 +92,7 @@ KV_GUARD
 HRESULT CRenderView::Render(ID3D11RenderTargetView* target, ID3D11DepthStencilView* depthStencil)
 {
     updateScene();
-
-    constexpr float kTransparent[4] = {};
-    context()->OMSetRenderTargets(1, &target, depthStencil);
-    context()->ClearRenderTargetView(target, kTransparent);
-    context()->ClearDepthStencilView(depthStencil, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1, 0);
-    setViewport(context(), pixelSize_);
-
+    beginPass(context(), target, depthStencil, pixelSize_);
     renderScene();
     context()->OMSetRenderTargets(0, nullptr, nullptr);
     return S_OK;

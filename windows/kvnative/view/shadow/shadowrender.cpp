@@ -9,9 +9,6 @@ namespace {
 constexpr PixelSize kDepthMapSize{256, 256};
 constexpr PixelSize kShadowSize{512, 512};
 
-// As a depth, the top of the build volume; as a colour, no shadow.
-constexpr float kClear[] = {1, 1, 1, 1};
-
 // Supports count as this much higher than they are, or a forest of them would blacken the plate.
 constexpr Matrix kSupportsLift = Matrix::translation({0, 0, 0.12f});
 
@@ -89,18 +86,14 @@ HRESULT ShadowRender::createShadowTexture()
 
 void ShadowRender::drawCasters(Scene& scene)
 {
-    setViewport(context_, kDepthMapSize);
-    context_->OMSetRenderTargets(0, nullptr, depthTarget_.get());
-    context_->ClearDepthStencilView(depthTarget_.get(), D3D11_CLEAR_DEPTH, 1, 0);
+    beginPass(context_, nullptr, depthTarget_.get(), kDepthMapSize);
     renderState_->applyEffect(context_, casterConstants_.get(), {EffectId::ShadowCaster});
     scene.traverse(*this, Matrix{});
 }
 
 void ShadowRender::filterDepthMap()
 {
-    setViewport(context_, kShadowSize);
-    context_->OMSetRenderTargets(1, shadowTarget_.address(), nullptr);
-    context_->ClearRenderTargetView(shadowTarget_.get(), kClear);
+    beginPass(context_, shadowTarget_.get(), nullptr, kShadowSize);
     renderState_->applyEffect(context_, nullptr, {EffectId::ShadowFilter});
     bindTexture(context_, depthView_.get(), sampler_.get());
     drawWithoutBuffers(context_, 4);
