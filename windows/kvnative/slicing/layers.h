@@ -10,7 +10,7 @@
 #include <memory>
 
 namespace kelvane {
-class CModelSlicer;
+class CSlicerImpl;
 class LayerSet;
 } // namespace kelvane
 
@@ -21,7 +21,7 @@ public:
     CLayers();
 
     // Requires a slicer that has filled its volume.
-    HRESULT create(IDirect3DDevice9Ex* device, std::unique_ptr<CModelSlicer> slicer);
+    HRESULT create(IDirect3DDevice9Ex* device, std::unique_ptr<CSlicerImpl> slicer);
     // kWrongResolution for a job that was made for another projector.
     HRESULT load(IDirect3DDevice9Ex* device, iLayersArchive* archive);
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace kelvane {
-class CModelSlicer;
+class CSlicerImpl;
 struct SupportsContext;
 } // namespace kelvane
 
@@ -31,6 +31,7 @@ public:
     // False for a model that is in no view, which is left out.
     bool addModel(iModelImpl* model);
 
+    // Once only: from here on the slicer belongs to the task's thread.
     HRESULT start(const SlicingParameters& parameters, ProgressCallback progress, iTaskSink* sink);
 
 protected:
@@ -41,12 +42,12 @@ protected:
     // For a task that wants the voxels and no layers: all of taskMain but the last step. Afterwards slicer() holds the
     // volume, and describeLayers (kvcore/slicing/layers/layersheader.h) gives its header.
     HRESULT voxelize(ProgressRange range, const CancelFlag& cancel);
-    CModelSlicer& slicer() { return *slicer_; }
+    CSlicerImpl& slicer() { return *slicer_; }
 
 private:
     ComPtr<IDirect3DDevice9Ex> device_;
     std::vector<ComPtr<iModelImpl>> models_;
-    std::unique_ptr<CModelSlicer> slicer_; // until it moves into the layers
+    std::unique_ptr<CSlicerImpl> slicer_; // until it moves into the layers
     std::shared_ptr<SupportsContext> supports_;
 };
 

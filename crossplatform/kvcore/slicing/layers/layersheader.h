@@ -8,10 +8,10 @@
 
 namespace kelvane {
 
-class CModelSlicer;
+class CSlicerImpl;
 
 // Requires a slicer that has rasterised, in a mode whose factors are not 0.
-LayersHeader describeLayers(const CModelSlicer& slicer);
+LayersHeader describeLayers(const CSlicerImpl& slicer);
 
 // The plate in pixels, which is the resolution of the projector that the layers were made for.
 Int2 printArea(const LayersHeader& header);

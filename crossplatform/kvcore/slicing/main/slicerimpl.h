@@ -48,6 +48,7 @@ public:
     const ContainersSet& getContainers() const { return containers_; }
 
     // Null unless supports were filled.
+    std::shared_ptr<SupportsContainersSet>& getSupportsContainers() { return supportsContainers_; }
     const std::shared_ptr<SupportsContainersSet>& getSupportsContainers() const { return supportsContainers_; }
 
 private:

@@ -1,0 +1,30 @@
+// Turns the layers of a volume into frames. Each thread takes a few layers through every step, from the voxels to the
+// PNG, so the threads never wait for each other and each works in two images of its own.
+#pragma once
+
+#include "kvcore/slicing/downsample2/downsampler.h"
+#include "kvcore/slicing/save/edgedetector.h"
+#include "kvcore/slicing/save/frames.h"
+#include "kvcore/utils/progress.h"
+
+namespace kelvane {
+
+class Kompressor {
+public:
+    // `layerOffset` is the layer from which the filter's start layer is counted.
+    Kompressor(const EdgeFilterOptions& options, std::int32_t layerOffset);
+
+    // Hands the frame of every layer to the sink. After a failure, that of the lowest layer is returned.
+    Status run(const Downsampler& source, iSlicesSink& sink, ProgressRange progress) const;
+
+private:
+    struct Workspace;
+
+    Status kompressLayers(const Downsampler& source, std::int32_t first, iSlicesSink& sink, Workspace& work) const;
+    Status drawLayer(const Downsampler& source, std::int32_t layer, EdgeDetector& detector, Image8& image) const;
+
+    EdgeFilterOptions options_;
+    std::int64_t firstFilteredLayer_;
+};
+
+} // namespace kelvane

@@ -1,0 +1,167 @@
+#include "layersettest.h"
+
+#include "kvcore/slicing/save/edgedetector.h"
+#include "support/progresslog.h"
+
+#include <thread>
+
+namespace kelvane::test {
+namespace {
+
+using Frames = LayerSetTest;
+
+TEST_F(Frames, ALayerIsTheSameOnDemandCompressedAndLoaded)
+{
+    for (const std::uint8_t mode : {4, 0x28}) {
+        slice(defaultSlicingParameters(mode));
+        std::vector<Canvas> onDemand;
+        for (int layer = 0; layer < 48; ++layer)
+            onDemand.push_back(projected(layer));
+
+        MemoryArchive archive = kompressAndSave();
+        double volume = 0;
+        for (int layer = 0; layer < 48; ++layer) {
+            volume += litArea(archive.modelLayer(layer)) / (40 * 40 * 20);
+            EXPECT_TRUE(shows(onDemand[layer], archive.modelLayer(layer))) << layer;
+            EXPECT_TRUE(projected(layer).pixels == onDemand[layer].pixels) << layer;
+        }
+        // Every voxel that the surface touches is solid, so a flat model comes out a layer thicker.
+        EXPECT_NEAR(volume / enclosedVolume(smallTetrahedron()), 1.1, 0.1);
+
+        ASSERT_EQ(load(archive), kOk);
+        EXPECT_EQ(layers->header(), archive.header);
+        for (int layer = 47; layer >= 0; --layer)
+            EXPECT_TRUE(projected(layer).pixels == onDemand[layer].pixels) << layer;
+    }
+}
+
+TEST_F(Frames, OnlyThoseThatHoldSomethingAreSaved)
+{
+    sliceWithSupport();
+    const MemoryArchive archive = kompressAndSave();
+    std::map<FrameKind, std::vector<int>> saved;
+    for (const auto& [key, frame] : archive.frames)
+        if (key.first < 16)
+            saved[key.second].push_back(key.first);
+    EXPECT_EQ(saved[FrameKind::ModelKey], (std::vector{0, 8}));
+    EXPECT_EQ(saved[FrameKind::ModelDelta], (std::vector{10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(saved[FrameKind::SupportsKey], std::vector<int>());
+    EXPECT_EQ(saved[FrameKind::SupportsDelta], (std::vector{9, 10, 11}));
+    EXPECT_EQ(litArea(archive.modelLayer(7)), 36);
+    EXPECT_EQ(litArea(archive.tipsLayer(11)), 4);
+}
+
+// The 64-bit, the 32-bit and the native build all compare with these digests.
+TEST_F(Frames, AreTheSameBytesInEveryBuildAndOnAnyNumberOfThreads)
+{
+    const std::pair<std::uint8_t, std::uint32_t> digests[] = {
+        {1, 0x7A416A98}, {4, 0xBD8F4EA0}, {16, 0x9A6D945B}, {0x48, 0xEDC09AD6}};
+    for (const auto& [mode, digest] : digests) {
+        SlicingParameters parameters = defaultSlicingParameters(mode);
+        parameters.edgeFilter = {EdgeFilterMode::Blur7x7, 200, 240, 0, 3};
+        parameters.calibrationGrid[4][0] = 0.53f;
+        parameters.calibrationGrid[8][1] = 0.96f;
+        for (const int threads : {1, 5}) {
+            const ScopedThreadCount count(threads);
+            slice(parameters);
+            EXPECT_EQ(kompressAndSave().digest(), digest) << "mode " << +mode << " on " << threads << " threads";
+        }
+    }
+}
+
+TEST_F(Frames, TheEdgeFilterStartsAfterItsStartLayer)
+{
+    slice();
+    const MemoryArchive plain = kompressAndSave();
+    const int lowest = plain.header.minZ;
+
+    struct Case {
+        int startLayer, firstOnDemand, firstCompressed;
+    };
+    for (const Case& c : {Case{3, lowest + 4, lowest + 4}, Case{0, lowest + 1, 0}, Case{INT32_MAX, 999, 999}}) {
+        const EdgeFilterOptions options = {EdgeFilterMode::Precise5x5, 100, 200, 0, c.startLayer};
+        const auto expected = [&](int layer, int firstFiltered) {
+            Image8 image = plain.modelLayer(layer);
+            if (layer >= firstFiltered)
+                throwIfFailed(EdgeDetector().apply(image, options));
+            return image;
+        };
+        SlicingParameters parameters = defaultSlicingParameters();
+        parameters.edgeFilter = options;
+        slice(parameters);
+        for (int layer = lowest - 1; layer < lowest + 10; ++layer)
+            EXPECT_TRUE(shows(projected(layer), expected(layer, c.firstOnDemand))) << c.startLayer << ": " << layer;
+        const MemoryArchive filtered = kompressAndSave();
+        for (int layer = lowest - 1; layer < lowest + 10; ++layer)
+            EXPECT_EQ(filtered.modelLayer(layer), expected(layer, c.firstCompressed)) << c.startLayer << ": " << layer;
+    }
+    ASSERT_FALSE(plain.modelLayer(lowest).isEmpty()) << "only this layer tells the two rules apart";
+}
+
+TEST_F(Frames, AnEmptyBatchDoesNotStandInForTheNextFilledOne)
+{
+    slice();
+    const MemoryArchive archive = kompressAndSave();
+    ASSERT_FALSE(archive.modelLayer(24).isEmpty());
+    for (const int layer : {3, 24, 16, 27, 127, 24})
+        EXPECT_TRUE(shows(projected(layer), archive.modelLayer(layer))) << layer;
+}
+
+TEST_F(Frames, PicturesAndSavingAreSafeWhileAnotherThreadCompresses)
+{
+    sliceWithSupport();
+    const MemoryArchive expected = kompressAndSave();
+    for (int round = 0; round < 5; ++round) {
+        sliceWithSupport();
+        std::atomic<bool> refused = false;
+        const std::jthread worker([&] { refused = failed(layers->kompress({})); });
+        MemoryArchive archive;
+        Status saved = kBounds;
+        for (int layer = 9; saved == kBounds && !refused; layer = (layer + 7) % 40) {
+            EXPECT_TRUE(shows(projected(layer), expected.modelLayer(layer))) << layer;
+            EXPECT_TRUE(shows(projected(10, ProjectorMode::SupportTips), expected.tipsLayer(10)));
+            saved = layers->save(archive);
+        }
+        EXPECT_EQ(archive.digest(), expected.digest());
+    }
+}
+
+TEST_F(Frames, AreMadeOnceAndBeforeSaving)
+{
+    slice();
+    MemoryArchive archive;
+    EXPECT_EQ(layers->save(archive), kBounds);
+    EXPECT_NE(layers->slicer(), nullptr);
+
+    const ProgressLog progress;
+    ProgressReporter reporter(progress.callback);
+    ASSERT_EQ(layers->kompress({&reporter}), kOk);
+    ASSERT_FALSE(progress.fractions.empty());
+    EXPECT_TRUE(std::ranges::is_sorted(progress.fractions));
+    EXPECT_EQ(layers->slicer(), nullptr);
+    EXPECT_EQ(layers->kompress({}), kPointer);
+}
+
+TEST_F(Frames, AFailedCompressionKeepsTheVoxels)
+{
+    SlicingParameters parameters = defaultSlicingParameters();
+    parameters.edgeFilter = {EdgeFilterMode(6), 0, 0, 0, 10};
+    slice(parameters);
+    EXPECT_EQ(layers->kompress({}), kInvalidArg);
+    EXPECT_TRUE(log.hasFailure("kompress"));
+    EXPECT_NE(layers->slicer(), nullptr);
+    MemoryArchive archive;
+    EXPECT_EQ(layers->save(archive), kBounds);
+}
+
+TEST_F(Frames, AModeWithoutADownsamplerOfItsFactorsIsRefused)
+{
+    for (const std::uint8_t mode : {2, 0x23, 0x24}) {
+        auto slicer = sliceSolid(smallTetrahedron());
+        slicer->settings.mode = {mode};
+        EXPECT_EQ(LayerSet().create(std::move(slicer)), kInvalidArg) << +mode;
+    }
+}
+
+} // namespace
+} // namespace kelvane::test

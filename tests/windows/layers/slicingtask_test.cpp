@@ -1,0 +1,92 @@
+#include "kvnative/slicing/slicingtask.h"
+
+#include "kvcore/supports/supportscontext.h"
+#include "kvnative/model/model.h"
+
+#include "layersdevice.h"
+#include "support/progresslog.h"
+#include "support/windows/hostarchive.h"
+
+namespace kelvane::test {
+namespace {
+
+class SlicingTask : public LayersDeviceTest {
+protected:
+    void SetUp() override
+    {
+        LayersDeviceTest::SetUp();
+        ASSERT_EQ(win::createInstance(task), S_OK);
+        ASSERT_EQ(win::createInstance(model), S_OK);
+        task->attach(device(), nullptr);
+    }
+
+    void addTetrahedron()
+    {
+        model->setSceneNode(addModel(scene, smallTetrahedron()));
+        ASSERT_TRUE(task->addModel(model.get()));
+    }
+
+    TaskSink sink;
+    Scene scene;
+    ComPtr<win::CModel> model;
+    ComPtr<win::CSlicingTask> task;
+};
+
+TEST_F(SlicingTask, CompletesWithLayersThatOutliveIt)
+{
+    addTetrahedron();
+    const ProgressLog progress;
+    ASSERT_EQ(task->start(defaultSlicingParameters(), progress.callback, &sink), S_OK);
+    ASSERT_EQ(sink.wait(), S_OK);
+    task.reset();
+    EXPECT_FALSE(progress.fractions.empty());
+    EXPECT_TRUE(std::ranges::is_sorted(progress.fractions));
+
+    const ComPtr<iLayers> layers = sink.takeResult<iLayers>();
+    ASSERT_TRUE(layers);
+    HostArchive archive;
+    ASSERT_EQ(layers->kompress(nullptr), S_OK);
+    ASSERT_EQ(layers->save(&archive, 0, 0), S_OK);
+    EXPECT_GT(litArea(archive.memory.modelLayer(25)), 1000);
+    const ComPtr<iLayersView> view = viewOf(*layers, TRUE);
+    ASSERT_EQ(view->previewLayer(25, 0), S_OK);
+    EXPECT_TRUE(readBack(*view) == placed(archive.memory.modelLayer(25), archive.memory.header));
+}
+
+TEST_F(SlicingTask, MakesRoomForTheSupports)
+{
+    addTetrahedron();
+    const auto supports = std::make_shared<SupportsContext>();
+    supports->bounds = {{-40, -40, -128}, {-20, -20, 20}};
+    task->attach(device(), supports);
+    ASSERT_EQ(task->start(defaultSlicingParameters(), nullptr, &sink), S_OK);
+    ASSERT_EQ(sink.wait(), S_OK);
+    LayersHeader info;
+    ASSERT_EQ(sink.takeResult<iLayers>()->getInfo(&info), S_OK);
+    EXPECT_EQ(info.minZ - info.offsetZ, -128);
+}
+
+TEST_F(SlicingTask, FailsWithoutAModelInAView)
+{
+    EXPECT_FALSE(task->addModel(model.get()));
+    ASSERT_EQ(task->start(defaultSlicingParameters(), nullptr, &sink), S_OK);
+    EXPECT_EQ(sink.wait(), E_INVALIDARG);
+    EXPECT_FALSE(sink.takeResult<iLayers>());
+    EXPECT_TRUE(log.hasFailure("taskMain"));
+}
+
+TEST_F(SlicingTask, StopsWhenCancelledWhileRasterising)
+{
+    addTetrahedron();
+    static ITask* running;
+    running = task.get();
+    struct Canceller {
+        static void KELVANE_CALL onProgress(double) { running->Cancel(); }
+    };
+    ASSERT_EQ(task->start(defaultSlicingParameters(), Canceller::onProgress, &sink), S_OK);
+    EXPECT_EQ(sink.wait(), kCancelled);
+    EXPECT_FALSE(sink.takeResult<iLayers>());
+}
+
+} // namespace
+} // namespace kelvane::test
