@@ -70,11 +70,11 @@ KV_BENCHMARK(editAmongThousandSupports)
     const auto milliseconds = [&](auto edit) {
         Ray ray{{-12, 3, -50}, {0, 0, 1}};
         return 1000 * medianSeconds([&] {
-            ray.origin.x += 4.3f;
-            throwIfFailed(edit(job.context, *job.models[0], job.underside(), job.parameters, ray));
-            throwIfFailed(job.context.buildMeshesSingleCore());
-            job.context.addMeshesToScene(job.scene, false);
-        });
+                   ray.origin.x += 4.3f;
+                   throwIfFailed(edit(job.context, *job.models[0], job.underside(), job.parameters, ray));
+                   throwIfFailed(job.context.buildMeshesSingleCore());
+                   job.context.addMeshesToScene(job.scene, false);
+               });
     };
     report("preview", milliseconds(previewManualSupport), "ms", atMost(50));
     report("add", milliseconds(manualAddSupport), "ms", atMost(50));

@@ -31,8 +31,9 @@ void SupportsJob::search()
     throwIfFailed(slicer.fill1({}));
 
     const VoxelBox box = slicer.getContainers().box();
-    const SupportsSettings settings{box.origin, box.end, slicer.getMinCorner(), slicer.getMaxCorner(), slicer.getOffset(),
-                                    plateLevel(parameters), parameters};
+    const SupportsSettings settings{
+        box.origin, box.end, slicer.getMinCorner(), slicer.getMaxCorner(), slicer.getOffset(), plateLevel(parameters),
+        parameters};
     context.setupFromFindTask(settings, slicer.getContainers(), slicer.models());
     throwIfFailed(FindUnsupported::find(context.containers, context.settings, context.areas));
 }

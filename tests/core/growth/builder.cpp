@@ -57,7 +57,8 @@ TEST_F(Builder, TipsOfAnyProportionHaveFiniteGeometry)
     parameters.meshDetail = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
-        parameters = withTipSettings(parameters, {c.headLength, 0.5f, c.coneRatio, c.coneLength, 0.35f, 0.45f, 50, 35, 2, 1.5f, 1, 3, 1.5f, 0.5f});
+        parameters = withTipSettings(parameters, {c.headLength, 0.5f, c.coneRatio, c.coneLength, 0.35f, 0.45f, 50, 35,
+                                                  2, 1.5f, 1, 3, 1.5f, 0.5f});
         SupportsBuilder builder = makeBuilder();
         ASSERT_TRUE(builder.buildSupport(under(0)));
 
@@ -131,7 +132,10 @@ TEST_F(Builder, ManualPointOverAModelGetsAPillarOrADoublePillar)
     const struct {
         float floorHeight, maxStubDrop;
         std::optional<SupportKind> expected;
-    } cases[] = {{4, 3, SupportKind::Pillar}, {1, 3, SupportKind::DoublePillar}, {4, 1, SupportKind::DoublePillar}, {5.5f, 0, {}}};
+    } cases[] = {{4, 3, SupportKind::Pillar},
+                 {1, 3, SupportKind::DoublePillar},
+                 {4, 1, SupportKind::DoublePillar},
+                 {5.5f, 0, {}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
         clearObstacles();
@@ -164,8 +168,10 @@ TEST_F(Builder, PointsThatCannotBeMeasuredAreRefused)
 {
     SupportsBuilder builder = makeBuilder();
     const ModelAnchor manual{1, PointKind::Manual};
-    for (const sSupportPoint& bad : {sSupportPoint{{NAN, 0, 0}, {0, 0, -1}, manual}, {{0, 0, 1e20f}, {0, 0, -1}, manual},
-                                     {{1e20f, 0, 0}, {0, 0, -1}, manual}, {{0, 0, 0}, {0, 0, 0}, manual}})
+    for (const sSupportPoint& bad : {sSupportPoint{{NAN, 0, 0}, {0, 0, -1}, manual},
+                                     {{0, 0, 1e20f}, {0, 0, -1}, manual},
+                                     {{1e20f, 0, 0}, {0, 0, -1}, manual},
+                                     {{0, 0, 0}, {0, 0, 0}, manual}})
         EXPECT_FALSE(builder.buildSupport(bad));
     EXPECT_TRUE(builder.graph().trees().empty());
 }
@@ -174,7 +180,8 @@ TEST_F(Builder, RemovesOnlyTheLowHeadsOfOneModel)
 {
     addObstacle({-8, -5, 4}, {-3, 5, 6});
     SupportsBuilder builder = makeBuilder();
-    const sSupportPoint points[] = {point({-7, -3, 4}), point({-7, 3, 4}, PointKind::Automatic, 2), point({-6, -3, 4}), under(4)};
+    const sSupportPoint points[] = {point({-7, -3, 4}), point({-7, 3, 4}, PointKind::Automatic, 2), point({-6, -3, 4}),
+                                    under(4)};
     for (const sSupportPoint& each : points)
         ASSERT_TRUE(builder.buildSupport(each));
 

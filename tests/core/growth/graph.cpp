@@ -105,7 +105,9 @@ TEST(SupportsGraph, SavesTipsOfModelsInOrderWithOnlyTheSettingsTheyUse)
 TEST(NodeIndex, FindsAllInABoxAndFewBeyond)
 {
     std::mt19937 random(1);
-    const auto anywhere = [&] { return Float3{float(random() % 200), float(random() % 200), float(random() % 200)} - Float3::all(100); };
+    const auto anywhere = [&] {
+        return Float3{float(random() % 200), float(random() % 200), float(random() % 200)} - Float3::all(100);
+    };
     NodeIndex index({10, 10, 5});
     std::vector<Float3> positions;
     for (std::uint32_t i = 0; i < 2000; ++i)

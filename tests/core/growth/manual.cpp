@@ -22,15 +22,30 @@ protected:
 
     std::uint32_t triangleFacing(Float3 normal) const
     {
-        return std::uint32_t(std::ranges::find_if(solid, [&](const Triangle& t) { return normalize(faceNormal(t[0], t[1], t[2])) == normal; }) - solid.begin());
+        return std::uint32_t(
+            std::ranges::find_if(solid,
+                                 [&](const Triangle& t) { return normalize(faceNormal(t[0], t[1], t[2])) == normal; }) -
+            solid.begin());
     }
 
-    static Ray rayTo(Float3 target, Float3 direction) { return {target - normalize(direction) * 30, normalize(direction)}; }
+    static Ray rayTo(Float3 target, Float3 direction)
+    {
+        return {target - normalize(direction) * 30, normalize(direction)};
+    }
     static Ray fromBelow(float x, float y) { return rayTo({x, y, -34}, {0.3f, 0.1f, 1}); }
 
-    Status click(float x, float y) { return remeshed(manualAddSupport(context, shelf, underside, parameters, fromBelow(x, y))); }
-    Status hover(float x, float y) { return remeshed(previewManualSupport(context, shelf, underside, parameters, fromBelow(x, y))); }
-    Status removeAt(const Ray& ray, Float4 cut = kNoCut, bool tipsOnly = false) { return remeshed(manualRemoveSupport(context, ray, cut, tipsOnly)); }
+    Status click(float x, float y)
+    {
+        return remeshed(manualAddSupport(context, shelf, underside, parameters, fromBelow(x, y)));
+    }
+    Status hover(float x, float y)
+    {
+        return remeshed(previewManualSupport(context, shelf, underside, parameters, fromBelow(x, y)));
+    }
+    Status removeAt(const Ray& ray, Float4 cut = kNoCut, bool tipsOnly = false)
+    {
+        return remeshed(manualRemoveSupport(context, ray, cut, tipsOnly));
+    }
 
     Status remeshed(Status result)
     {
@@ -107,7 +122,8 @@ TEST_F(ManualSupports, PreviewIsOnlyShownAndLeavesNoTrace)
         float x;
         Status result;
         SupportKind kind;
-    } hovers[] = {{8, kOk, SupportKind::Preview}, {30, kFail, SupportKind::FailedPreview}, {3, kOk, SupportKind::Preview}};
+    } hovers[] = {
+        {8, kOk, SupportKind::Preview}, {30, kFail, SupportKind::FailedPreview}, {3, kOk, SupportKind::Preview}};
     for (const auto& c : hovers) {
         EXPECT_EQ(hover(c.x, 2), c.result);
         ASSERT_EQ(context.meshes.size(), 2u);

@@ -20,7 +20,8 @@ TEST_F(SupportSettings, ValuesThatAreNotFiniteAreRefusedInEveryField)
         for (std::size_t offset = 4; offset < 36; offset += 8)
             EXPECT_EQ(checkWith(offset, double(value)), kInvalidArg) << offset;
         for (std::size_t offset = 36; offset < sizeof parameters; offset += 4)
-            EXPECT_EQ(checkWith(offset, value), offset == offsetof(SupportsParameters, reserved0) ? kOk : kInvalidArg) << offset;
+            EXPECT_EQ(checkWith(offset, value), offset == offsetof(SupportsParameters, reserved0) ? kOk : kInvalidArg)
+                << offset;
     }
     for (std::size_t offset = 4; offset < 36; offset += 8)
         EXPECT_EQ(checkWith(offset, 0.0), kInvalidArg) << offset;
@@ -34,10 +35,10 @@ TEST_F(SupportSettings, SizesMustBeUsableButLimitsMayBeAnything)
         float value;
         Status expected;
     } cases[] = {
-        {&P::areaSpacing, 0, kInvalidArg},     {&P::routeStep, -1, kInvalidArg},   {&P::routeStep, 1e-6f, kInvalidArg},
-        {&P::tipRadius, 0, kInvalidArg},       {&P::headLength, 0, kInvalidArg},   {&P::bodyRadius, 1e30f, kInvalidArg},
-        {&P::clearanceRadius, -1, kInvalidArg}, {&P::clearanceRadius, 0, kOk},     {&P::minPointDistance, -1, kOk},
-        {&P::maxLinkLength, FLT_MAX, kOk},     {&P::maxJoinDistance, 0, kOk},      {&P::headLength, 1, kOk},
+        {&P::areaSpacing, 0, kInvalidArg},      {&P::routeStep, -1, kInvalidArg}, {&P::routeStep, 1e-6f, kInvalidArg},
+        {&P::tipRadius, 0, kInvalidArg},        {&P::headLength, 0, kInvalidArg}, {&P::bodyRadius, 1e30f, kInvalidArg},
+        {&P::clearanceRadius, -1, kInvalidArg}, {&P::clearanceRadius, 0, kOk},    {&P::minPointDistance, -1, kOk},
+        {&P::maxLinkLength, FLT_MAX, kOk},      {&P::maxJoinDistance, 0, kOk},    {&P::headLength, 1, kOk},
     };
     for (const auto& c : cases) {
         P changed = parameters;

@@ -117,11 +117,13 @@ void SingularValueDecomposition::bidiagonalize()
     }
 }
 
-// Whether the entry that ties a diagonal element to the next one still counts beside the two.
+// Whether the entry that ties a diagonal element to the next one still counts: beside the two, and beside the
+// rounding errors of a matrix whose largest entry was 1.
 bool SingularValueDecomposition::isCoupled(int index) const
 {
     const float diagonal = std::abs(at(index, index)) + std::abs(at(index + 1, index + 1));
-    return diagonal + std::abs(at(index, index + 1)) != diagonal;
+    const float tie = std::abs(at(index, index + 1));
+    return tie > FLT_EPSILON && diagonal + tie != diagonal;
 }
 
 // Works on the lowest run of coupled elements; false when there is none left.
