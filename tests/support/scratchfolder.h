@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kvcore/platform/filestreams.h"
+#include "kvcore/utils/failure.h"
 
 #include <filesystem>
 #include <random>
@@ -25,6 +26,16 @@ public:
     }
 
     Path path() const { return path_.wstring(); }
+
+    // Gives the new file's path.
+    Path write(std::string_view name, std::string_view bytes) const
+    {
+        const Path file = appendPath(path(), name);
+        CStreamForWrite stream;
+        throwIfFailed(stream.create(file));
+        throwIfFailed(stream.Write(bytes.data(), std::uint32_t(bytes.size())));
+        return file;
+    }
 
 private:
     std::filesystem::path path_;
