@@ -49,13 +49,16 @@ void reflect(Entry entry, int line, int lineEnd, int first, int end)
         return;
 
     const float factor = 2 / lengthSquared();
-    for (; line < lineEnd; ++line) {
+    for (int each = line; each < lineEnd; ++each) {
         float along = 0;
         for (int i = first; i < end; ++i)
-            along += mirror[i - first] * entry(line, i);
+            along += mirror[i - first] * entry(each, i);
         for (int i = first; i < end; ++i)
-            entry(line, i) -= factor * along * mirror[i - first];
+            entry(each, i) -= factor * along * mirror[i - first];
     }
+    // What rounding leaves here would drown the small values that the sweeps chase.
+    for (int i = first + 1; i < end; ++i)
+        entry(line, i) = 0;
 }
 
 } // namespace
@@ -137,6 +140,9 @@ bool SingularValueDecomposition::iterate(float negligible)
         --first;
     if (first == last)
         return false;
+    for (const int uncoupled : {first - 1, last})
+        if (uncoupled >= 0 && uncoupled + 1 < columns_)
+            at(uncoupled, uncoupled + 1) = 0;
 
     for (int row = first; row < last; ++row) {
         if (std::abs(at(row, row)) <= negligible) {
@@ -170,6 +176,7 @@ void SingularValueDecomposition::sweep(int first, int last)
     rotateRows(first, first + 1, first);
     for (int i = first + 1; i < last; ++i) {
         rotateColumns(i, i + 1, at(i - 1, i), at(i - 1, i + 1));
+        at(i - 1, i + 1) = 0;
         rotateRows(i, i + 1, i);
     }
 }
