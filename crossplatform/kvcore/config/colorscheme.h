@@ -45,6 +45,8 @@ struct ColorScheme {
 
     // How steeply the camera must look up for the view to count as from below.
     float tipsOnlySinAngle = 0;
+
+    friend bool operator==(const ColorScheme&, const ColorScheme&) = default;
 };
 
 } // namespace kelvane
