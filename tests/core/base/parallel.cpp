@@ -16,7 +16,7 @@ TEST(Parallel, NestedLoopsVisitEveryIndexOnce)
         EXPECT_LT(worker, 4);
         parallelFor(20, [&](std::size_t inner) { ++visits[outer * 20 + inner]; });
     });
-    EXPECT_EQ(std::ranges::count(visits, 1), std::ssize(visits));
+    EXPECT_TRUE(std::ranges::all_of(visits, [](int count) { return count == 1; }));
 }
 
 TEST(Parallel, ExceptionOfAnotherWorkerReachesTheCaller)

@@ -1,3 +1,4 @@
+#include "support/windows/cpuoverride.h"
 #include "support/windows/library.h"
 
 #include <objbase.h>
@@ -65,20 +66,9 @@ TEST_F(Creation, LoggerFiltersByLevelAndHoldsOneSink)
 TEST(CpuOverride, ReplacesDetectionOnlyAsADword)
 {
     const auto cpuLineWith = [](DWORD type, DWORD bits) {
-        const wchar_t* key = L"Software\\Vantrel3D\\Kelvane";
-        // Only this process sees its user's settings diverted to a scratch key.
-        HKEY scratch = nullptr;
-        RegCreateKeyExW(HKEY_CURRENT_USER, L"KelvaneTest", 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                        &scratch, nullptr);
-        HKEY settings = nullptr;
-        RegCreateKeyExW(scratch, key, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &settings, nullptr);
-        EXPECT_EQ(RegSetKeyValueW(settings, nullptr, L"cpuArchOverride", type, &bits, sizeof bits), ERROR_SUCCESS);
-        RegOverridePredefKey(HKEY_CURRENT_USER, scratch);
+        const ScopedCpuOverride setting(bits, type);
         Host host;
         EXPECT_EQ(host.createApplication(), S_OK);
-        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-        RegCloseKey(settings);
-        RegCloseKey(scratch);
         EXPECT_EQ(host.log.contains("CPU feature detection overridden"), type == REG_DWORD);
         return host.log.lines().back().text;
     };
