@@ -1,19 +1,14 @@
 #include "support/slicedjobs.h"
 
 #include "kvcore/slicing/blockstorage/supportscontainersset.h"
+#include "support/slicerjob.h"
 #include "support/volumes.h"
 
 namespace kelvane::test {
 
 std::unique_ptr<CSlicerImpl> sliceSolid(const Triangles& solid, const SlicingParameters& parameters)
 {
-    auto slicer = std::make_unique<CSlicerImpl>();
-    slicer->settings = SlicerSettings::from(parameters);
-    Scene scene;
-    slicer->addMesh(*addModel(scene, solid));
-    throwIfFailed(slicer->rasterize1({}, {}, CancelFlag()));
-    throwIfFailed(slicer->fill1({}));
-    return slicer;
+    return solidify(solid, SlicerSettings::from(parameters));
 }
 
 Triangles smallTetrahedron()

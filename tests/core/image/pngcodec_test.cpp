@@ -3,6 +3,7 @@
 #include "support/coretest.h"
 #include "support/images.h"
 #include "support/memorystream.h"
+#include "support/scratchfolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,15 +18,14 @@ MemoryStream streamOf(const Bytes& bytes)
 
 class Png : public CoreTest {
 protected:
-    ~Png() override { std::filesystem::remove(file); }
-
     Bytes readFile() const
     {
-        std::ifstream in(file, std::ios::binary);
+        std::ifstream in(std::filesystem::path(file), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    const std::filesystem::path file = "pngcodec_test.png";
+    const ScratchFolder folder;
+    const Path file = appendPath(folder.path(), "image.png");
     const Image8 grain = makeImage({50, 21}, [](int x, int y) { return noise(x, y); });
     Image8 loaded;
 };
@@ -93,17 +93,17 @@ TEST_F(Png, DamageAndReadFailuresEndTheLoad)
 
 TEST_F(Png, WritesFiles)
 {
-    ASSERT_EQ(writeGrayscale(file.wstring(), grain), kOk);
+    ASSERT_EQ(writeGrayscale(file, grain), kOk);
     EXPECT_EQ(readFile(), encodePlainPng(grain));
 
-    ASSERT_EQ(writePalettized(file.wstring(), makeImage({7, 3}, [](int x, int y) { return (x + y) % 2 * 2; })), kOk);
+    ASSERT_EQ(writePalettized(file, makeImage({7, 3}, [](int x, int y) { return (x + y) % 2 * 2; })), kOk);
     const Bytes png = readFile();
     EXPECT_EQ(Bytes(&png[24], &png[26]), (Bytes{2, 3})) << "bit depth and colour type";
     EXPECT_EQ(Bytes(&png[41], &png[53]), (Bytes{0, 0, 0, 0, 255, 0, 255, 255, 255, 255, 255, 0})) << "palette";
     EXPECT_EQ(decodePlainPng(png), makeImage({7, 3}, [](int x, int y) { return (x + y) % 2 * 255; }));
 
-    EXPECT_EQ(writeGrayscale(file.wstring(), Image8()), kPointer);
-    EXPECT_TRUE(failed(writeGrayscale(L"no such folder/image.png", grain)));
+    EXPECT_EQ(writeGrayscale(file, Image8()), kPointer);
+    EXPECT_TRUE(failed(writeGrayscale(appendPath(file, "no folder.png"), grain)));
     EXPECT_TRUE(log.hasFailure("writeGrayscale"));
 }
 

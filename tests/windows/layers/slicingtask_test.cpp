@@ -77,13 +77,18 @@ TEST_F(SlicingTask, FailsWithoutAModelInAView)
 
 TEST_F(SlicingTask, StopsWhenCancelledWhileRasterising)
 {
-    addTetrahedron();
-    static ITask* running;
-    running = task.get();
-    struct Canceller {
-        static void KELVANE_CALL onProgress(double) { running->Cancel(); }
+    struct CancelledAtOnce final : win::CSlicingTask {
+        HRESULT taskMain(ProgressRange range, const CancelFlag& cancel, ComPtr<IUnknown>& result) override
+        {
+            Cancel();
+            return CSlicingTask::taskMain(range, cancel, result);
+        }
     };
-    ASSERT_EQ(task->start(defaultSlicingParameters(), Canceller::onProgress, &sink), S_OK);
+    ComPtr<CancelledAtOnce> cancelled;
+    ASSERT_EQ(win::createInstance(cancelled), S_OK);
+    task = cancelled;
+    addTetrahedron();
+    ASSERT_EQ(task->start(defaultSlicingParameters(), nullptr, &sink), S_OK);
     EXPECT_EQ(sink.wait(), kCancelled);
     EXPECT_FALSE(sink.takeResult<iLayers>());
 }
