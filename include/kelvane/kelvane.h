@@ -4,6 +4,10 @@
 #include <kelvane/application.h>
 #include <kelvane/exports.h>
 #include <kelvane/host.h>
+#include <kelvane/layers.h>
+#include <kelvane/model.h>
 #include <kelvane/serialport.h>
 #include <kelvane/status.h>
+#include <kelvane/supports.h>
 #include <kelvane/task.h>
+#include <kelvane/view.h>
