@@ -25,9 +25,9 @@ void BuffersSet::OnVisual(const Matrix& world, SceneNode& node, bool visible)
 {
     const VisualKind kind = node.drawable->visualKind;
     if (kind == VisualKind::WorkArea)
-        lines_.add(node, visible);
+        found_.lines.push_back(&node);
     else if (kind == VisualKind::SectionLines || kind == VisualKind::SectionFill)
-        crossSection_.add(node, visible);
+        found_.crossSection.push_back(&node);
     else if (!visible)
         return;
     else if (kind == VisualKind::BasePlatform)
@@ -37,7 +37,7 @@ void BuffersSet::OnVisual(const Matrix& world, SceneNode& node, bool visible)
     else if (kind == VisualKind::Supports)
         addSupport(node);
     else if (isTipsOnly(kind))
-        found_.preview = &node;
+        found_.preview.assign(1, &node);
 }
 
 void BuffersSet::addBasePlate(const Matrix& world, const SceneNode& node)
@@ -80,21 +80,18 @@ void BuffersSet::updateSharedConstants(const Matrix& rootWorld)
     if (!supports().empty())
         constants_.update(context, SharedConstants::Supports, rootWorld,
                           found_.supportsMaterial.value_or(environment().colors.supports));
-    if (found_.preview)
-        constants_.update(context, SharedConstants::Preview, rootWorld, found_.preview->material());
+    if (!found_.preview.empty())
+        constants_.update(context, SharedConstants::Preview, rootWorld, found_.preview.front()->material());
 }
 
 HRESULT BuffersSet::buildFinish()
 {
-    if (const SceneNode* preview = std::exchange(found_.preview, nullptr))
-        supportPreview_.add(*preview, true);
-
-    // Each must be finished, whatever became of the others: it holds on to nodes until then.
-    HRESULT result = S_OK;
-    for (CMergedBuffer* buffer : {&lines_, &crossSection_, &supportPreview_})
-        if (const HRESULT built = buffer->buildFinish(gpu_.device.get(), gpu_.context.get()); failed(built))
-            result = KV_FAIL(built);
-    return result;
+    ID3D11Device* device = gpu_.device.get();
+    ID3D11DeviceContext* context = gpu_.context.get();
+    KV_CHECK(lines_.buildFinish(device, context, found_.lines));
+    KV_CHECK(crossSection_.buildFinish(device, context, found_.crossSection));
+    KV_CHECK(supportPreview_.buildFinish(device, context, found_.preview));
+    return S_OK;
 }
 
 } // namespace kelvane::win

@@ -49,7 +49,9 @@ private:
         std::vector<Model> models;
         SupportBuffers supports;
         std::optional<Material> supportsMaterial;
-        const SceneNode* preview = nullptr; // only during sync
+
+        // Valid only during sync. Only the newest preview is shown.
+        std::vector<const SceneNode*> lines, crossSection, preview;
     };
 
     void OnVisual(const Matrix& world, SceneNode& node, bool visible) override;

@@ -33,15 +33,14 @@ void append(std::vector<std::byte>& target, std::span<const std::byte> bytes)
 
 } // namespace
 
-HRESULT CMergedBuffer::buildFinish(ID3D11Device* device, ID3D11DeviceContext* context)
+HRESULT CMergedBuffer::buildFinish(ID3D11Device* device, ID3D11DeviceContext* context, Nodes nodes)
 {
-    const std::vector<Item> items = std::exchange(pending_, {});
-    if (stale_ || !holds(items)) {
-        KV_CHECK(rebuild(device, context, items));
+    if (stale_ || !std::ranges::equal(nodes, entries_, {}, &SceneNode::id, &Entry::nodeId)) {
+        KV_CHECK(rebuild(device, context, nodes));
         return S_OK;
     }
-    for (std::size_t i = 0; i < items.size(); ++i)
-        entries_[i].visible = items[i].visible;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        entries_[i].visible = nodes[i]->shown();
     return S_FALSE;
 }
 
@@ -56,25 +55,19 @@ void CMergedBuffer::draw(ID3D11DeviceContext* context, Extent extent) const
     }
 }
 
-bool CMergedBuffer::holds(std::span<const Item> items) const
-{
-    return std::ranges::equal(items, entries_,
-                              [](const Item& item, const Entry& entry) { return item.node->id == entry.nodeId; });
-}
-
-HRESULT CMergedBuffer::rebuild(ID3D11Device* device, ID3D11DeviceContext* context, std::span<const Item> items)
+HRESULT CMergedBuffer::rebuild(ID3D11Device* device, ID3D11DeviceContext* context, Nodes nodes)
 {
     entries_.clear();
 
     std::vector<Entry> entries;
     std::vector<std::byte> vertices, indices;
-    for (const auto& [node, visible] : items) {
+    for (const SceneNode* node : nodes) {
         const MeshGeometry geometry = node->drawable->getGeometry();
         const Range range{.topology = node->drawable->topology,
                           .indexCount = UINT(geometry.indexCount),
                           .firstIndex = UINT(indices.size() / sizeof *geometry.indexData),
                           .baseVertex = INT(vertices.size() / kMeshVertexStride)};
-        entries.push_back({node->id, range, UINT(geometry.partIndexCount), visible});
+        entries.push_back({node->id, range, UINT(geometry.partIndexCount), node->shown()});
         append(vertices, vertexBytes(geometry));
         append(indices, indexBytes(geometry));
     }
