@@ -41,7 +41,8 @@ public:
     std::uint32_t size() const { return std::uint32_t(keys_.size()); }
 
     // By id.
-    const std::vector<Key>& keys() const { return keys_; }
+    const std::vector<Key>& keys() const& { return keys_; }
+    std::vector<Key> keys() && { return std::move(keys_); }
 
 private:
     using Words = std::array<std::uint32_t, sizeof(Key) / 4>;

@@ -36,7 +36,7 @@ Surface identifyPositions(const TriangleMesh& mesh)
         const auto [a, b, c] = mesh.triangle(number);
         faces.push_back({points.insert(a).id, points.insert(b).id, points.insert(c).id});
     }
-    return {points.keys(), std::move(faces)};
+    return {std::move(points).keys(), std::move(faces)};
 }
 
 // Equal faces share their lowest corner, so only the few faces at each point need comparing.
