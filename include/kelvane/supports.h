@@ -36,7 +36,7 @@ struct iSupportsSet : IUnknown {
     // The layers that hold support tips, as rising ranges that do not touch. Each item is two int32: the first layer,
     // counted from the plate, and the number of layers. The items are lent until the next call or change of supports.
     virtual HRESULT KELVANE_CALL getSupportTipsLayers(std::uint32_t* count, const std::uint64_t** items) = 0;
-    // The parameters that the latest support was built with.
+    // The parameters that the job was started with.
     virtual HRESULT KELVANE_CALL getParameters(SupportsParameters* parameters) = 0;
     // As iUnsupportedSet::getContext.
     virtual const void* KELVANE_CALL getContext() = 0;
