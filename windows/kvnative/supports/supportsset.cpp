@@ -1,18 +1,39 @@
 #include "kvnative/supports/supportsset.h"
 
+#include "kvcore/supports/file/savepoints.h"
 #include "kvcore/supports/supportscontext.h"
+#include "kvcore/utils/functionref.h"
+#include "kvnative/utils/streamwrappers.h"
 
 namespace kelvane::win {
+namespace {
 
-HRESULT CSupportsSet::savePoints(iWriteStream*, std::uint32_t, std::uint32_t*)
+HRESULT saveTo(iWriteStream* stream, std::uint32_t& written, FunctionRef<Status(iStreamForWrite&)> save)
 {
-    return E_NOTIMPL;
+    written = 0;
+    CWriteStreamWrapper wrapper(stream);
+    const Status saved = save(wrapper);
+    written = saved == kOk;
+    return saved;
 }
 
-HRESULT CSupportsSet::saveManualPoints(iWriteStream*, const std::uint8_t*, std::uint32_t, std::uint32_t*)
-{
-    return E_NOTIMPL;
+} // namespace
+
+HRESULT CSupportsSet::savePoints(iWriteStream* stream, std::uint32_t leftOutModelId, std::uint32_t* written)
+try {
+    if (!stream || !written)
+        return KV_FAIL(E_POINTER);
+    return saveTo(stream, *written, [&](iStreamForWrite& out) { return kelvane::savePoints(*context_, out, std::uint8_t(leftOutModelId)); });
 }
+KV_GUARD
+
+HRESULT CSupportsSet::saveManualPoints(iWriteStream* stream, const std::uint8_t* modelIds, std::uint32_t count, std::uint32_t* written)
+try {
+    if (!stream || !written || (count > 0 && !modelIds))
+        return KV_FAIL(E_POINTER);
+    return saveTo(stream, *written, [&](iStreamForWrite& out) { return kelvane::saveManualPoints(*context_, out, {modelIds, count}); });
+}
+KV_GUARD
 
 HRESULT CSupportsSet::getSupportTipsLayers(std::uint32_t* count, const std::uint64_t** items)
 try {

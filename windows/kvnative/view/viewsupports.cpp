@@ -44,9 +44,10 @@ void ViewSupports::supportPreview(const SupportsContext& context)
 HRESULT ViewSupports::showUnsupported(const SupportsContext* context)
 {
     const RenderLock lock;
-    if (context)
-        return E_NOTIMPL;
-    return stage_.render().unsupportedHighlight.CreateEmpty(stage_.gpu().device.get());
+    const Direct3dDevice& gpu = stage_.gpu();
+    UnsupportedHighlight& highlight = stage_.render().unsupportedHighlight;
+    return context ? highlight.Create(gpu.device.get(), gpu.context.get(), *context)
+                   : highlight.CreateEmpty(gpu.device.get());
 }
 
 void ViewSupports::removeTipPreview()

@@ -1,0 +1,174 @@
+#include "support/windows/viewtest.h"
+
+#include "kvcore/image/pngcodec.h"
+
+#include <array>
+
+namespace kelvane::test {
+namespace {
+
+constexpr int kCellsPerBand = 4;
+
+// Label i is blank but for the upper half of its cell i % 4, which tells the label, its left and its top.
+std::string markedLabels(int bands)
+{
+    constexpr Int2 kCell{16, 16};
+    Image8 image;
+    EXPECT_EQ(image.create({kCell.x * kCellsPerBand, kCell.y * bands}), kOk);
+    for (int band = 0; band < bands; ++band)
+        for (int y = 0; y < kCell.y / 2; ++y)
+            std::fill_n(image.row(band * kCell.y + y) + band % kCellsPerBand * kCell.x, kCell.x, 255);
+    std::vector<std::uint8_t> png;
+    EXPECT_EQ(writeGrayscale(png, image), kOk);
+    return {png.begin(), png.end()};
+}
+
+class Labels : public ViewTest {
+protected:
+    static constexpr int kPixelsPerMm = 8;
+
+    void SetUp() override
+    {
+        log.resources = {{"side-labels.png", markedLabels(4)}, {"height-labels.png", markedLabels(9)}};
+        ViewTest::SetUp();
+    }
+
+    // `rise` is how far the eye lies above the target, 100 mm away.
+    Picture lookFrom(Float3 side, Float3 target, float rise, float buildHeight = 80)
+    {
+        constexpr Int2 kSize{640, 320};
+        look(Lens::orthographic(kSize, target + side * 100 + Float3{0, 0, rise}, target, kSize.x / kPixelsPerMm,
+                                buildHeight));
+        return frame();
+    }
+
+    // The bright ones among the eight half cells of a label on the screen, in reading order. Sizes are millimetres.
+    static std::vector<int> marksOf(const Picture& picture, Int2 centre, Float2 size)
+    {
+        std::vector<int> marks;
+        for (int cell = 0; cell < 2 * kCellsPerBand; ++cell) {
+            const Float2 offset{(cell % kCellsPerBand - 1.5f) / kCellsPerBand, (cell / kCellsPerBand - 0.5f) / 2};
+            if (picture.at(centre + (offset * size * kPixelsPerMm).as<int>()).r > 180)
+                marks.push_back(cell);
+        }
+        return marks;
+    }
+
+    // For the column to the left or the right of the plate's corner that is outermost on the screen.
+    std::vector<int> heightMarks(const Picture& picture, Float3 corner, int side)
+    {
+        constexpr Float2 kSize{128.f / 23, 2};
+        return marksOf(picture, lens.pixelOf(corner) + Int2{int(side * kSize.x / 2 * kPixelsPerMm), 0}, kSize);
+    }
+};
+
+TEST_F(Labels, EachSideOfThePlatformShowsItsOwnUprightAndUnmirrored)
+{
+    const Float3 sides[] = {{0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
+    for (int label = 0; label < 4; ++label) {
+        const Float3 centre = Float3{0, 0, kPlate - 3} + sides[label] * Float3{28, 17.5f, 0};
+        EXPECT_EQ(marksOf(lookFrom(sides[label], centre, 10), lens.pixelOf(centre), {20, 5}), std::vector{label});
+    }
+}
+
+TEST_F(Labels, TheHeightScaleStandsBesideThePlateWhileTheCameraIsLevel)
+{
+    const Float3 target{0, 0, kPlate + 15};
+    const Picture front = lookFrom({0, -1, 0}, target, 0);
+    for (int label = 0; label < 4; ++label) {
+        EXPECT_EQ(heightMarks(front, {24, 0, kPlate + 10.f * label}, -1), std::vector{label});
+        EXPECT_EQ(heightMarks(front, {-24, 0, kPlate + 10.f * label}, +1), std::vector{label});
+    }
+
+    const Picture oblique = lookFrom({0.6f, 0.8f, 0}, target, 0.1f);
+    EXPECT_EQ(heightMarks(oblique, {-24, 13.5f, kPlate + 10}, -1), std::vector{1});
+    EXPECT_EQ(heightMarks(oblique, {24, -13.5f, kPlate + 20}, +1), std::vector{2});
+
+    const Picture fromAbove = lookFrom({0, -1, 0}, target, 5);
+    look(Lens::perspective(lens.size, {0, -100, target.z}, target));
+    const Picture inPerspective = frame();
+    for (const Picture* picture : {&fromAbove, &inPerspective})
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 120; ++x)
+                ASSERT_LT(picture->at({x, y}).r, 150) << x << ", " << y;
+}
+
+TEST_F(Labels, FollowANewWorkArea)
+{
+    const double size[] = {60, 40, 50};
+    ASSERT_EQ(view->SetWorkAreaSize(size), S_OK);
+    EXPECT_EQ(heightMarks(lookFrom({0, -1, 0}, {0, 0, -15}, 0, 50), {30, 0, -25 + 10}, -1), std::vector{1});
+
+    const Float3 front{0, -17.5f, -25 - 3};
+    EXPECT_EQ(marksOf(lookFrom({0, -1, 0}, front, 10, 50), lens.pixelOf(front), {20, 5}), std::vector{0});
+}
+
+class WorkArea : public ViewTest {
+protected:
+    using Matrices = std::array<Matrix, 3>;
+
+    Matrices matrices()
+    {
+        Matrices m;
+        EXPECT_EQ(view->GetMatrices(&m[0].rows[0].x, &m[1].rows[0].x, &m[2].rows[0].x), S_OK);
+        return m;
+    }
+
+    Double3 buildSize()
+    {
+        PrinterGeometry geometry;
+        EXPECT_EQ(app->getPrinterGeometry(&geometry), S_OK);
+        return {geometry.buildSizeX, geometry.buildSizeY, geometry.buildSizeZ};
+    }
+};
+
+TEST_F(WorkArea, AnUnusableSizeChangesNothing)
+{
+    const Picture before = frame();
+    for (const Double3 size : {Double3{0, 27, 80}, {48, -1, 80}, {48, 27, NAN}, {INFINITY, 27, 80}, {48, 27, 1e300}})
+        EXPECT_EQ(view->SetWorkAreaSize(&size.x), E_INVALIDARG);
+    EXPECT_EQ(buildSize(), (Double3{48, 27, 80}));
+    EXPECT_TRUE(frame() == before);
+}
+
+TEST_F(WorkArea, ANewSizeRebuildsEverythingAroundTheSameCamera)
+{
+    addModel(box({-3, -3, -20}, {3, 3, -10}));
+    look(Lens::perspective(kFrameSize, {30, -150, 20}, {0, 0, -15}));
+    const Picture before = frame();
+
+    const Double3 size{30, 20, 50};
+    ASSERT_EQ(view->SetWorkAreaSize(&size.x), S_OK);
+    EXPECT_EQ(buildSize(), size);
+    EXPECT_EQ(matrices(), (Matrices{lens.world, lens.view, lens.projection}));
+    const Picture resized = frame();
+    EXPECT_FALSE(resized == before);
+
+    openView();
+    addModel(box({-3, -3, -20}, {3, 3, -10}));
+    look(Lens::perspective(kFrameSize, {30, -150, 20}, {0, 0, -15}));
+    EXPECT_TRUE(frame() == resized) << "a view that is created at this size";
+}
+
+TEST_F(WorkArea, TheFloorHasALineEveryMillimetreAndAStrongOneEveryTen)
+{
+    // From below, where nothing lies behind the floor.
+    look(Lens::orthographic({1000, 200}, {0, -100, kPlate - 50}, {0, 0, kPlate}, 25));
+    const Picture picture = frame();
+    const auto strongestNear = [&](float x) {
+        int alpha = 0;
+        for (int offset = -3; offset <= 3; ++offset)
+            alpha = std::max<int>(alpha, picture.at(lens.pixelOf({x, 0.5f, kPlate}) + Int2{offset, 0}).a);
+        return alpha;
+    };
+
+    for (const float x : {-10.f, 0.f, 10.f}) {
+        EXPECT_GT(strongestNear(x), strongestNear(x + 1)) << x;
+        EXPECT_GT(strongestNear(x + 1), 0) << x;
+        EXPECT_EQ(strongestNear(x + 1.5f), 0) << x;
+    }
+    EXPECT_LT(strongestNear(5), strongestNear(10));
+}
+
+} // namespace
+} // namespace kelvane::test
