@@ -6,6 +6,7 @@
 #include <kelvane/host.h>
 #include <kelvane/layers.h>
 #include <kelvane/model.h>
+#include <kelvane/records/supports.h>
 #include <kelvane/serialport.h>
 #include <kelvane/status.h>
 #include <kelvane/supports.h>
