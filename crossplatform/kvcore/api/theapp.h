@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kvcore/config/environment.h"
+#include "kvcore/mesh/mesh.h"
 
 #include <kelvane/status.h>
 
@@ -14,8 +15,6 @@ class xml_node;
 namespace kelvane {
 
 class iStreamForRead;
-class VisualElement;
-
 class TheApp {
 public:
     // Gives kInvalidArg for a resolution that no supported projector has.
@@ -30,7 +29,7 @@ public:
     Environment& environment() { return environment_; }
 
     // The model of the build platform; empty until the host loads one.
-    std::shared_ptr<VisualElement> baseMesh;
+    std::shared_ptr<TriangleMesh> baseMesh;
 
 private:
     Environment environment_;

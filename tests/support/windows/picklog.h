@@ -20,7 +20,8 @@ struct ReportedPick {
     friend bool operator==(const ReportedPick&, const ReportedPick&) = default;
     friend std::ostream& operator<<(std::ostream& out, const ReportedPick& pick)
     {
-        return out << "kind " << pick.kind << " at " << pick.position.x << ", " << pick.position.y << ": " << pick.model;
+        return out << "kind " << pick.kind << " at " << pick.position.x << ", " << pick.position.y << ": "
+                   << pick.model;
     }
 };
 

@@ -55,7 +55,8 @@ HRESULT CSupportsFindTask::taskMain(ProgressRange range, const CancelFlag& cance
     handVoxelsToContext();
     {
         const ScopedTimer timer("Find unsupported areas");
-        KV_CHECK(FindUnsupported::find(context_->containers, context_->settings, context_->areas, range.between(0.5, 1)));
+        KV_CHECK(
+            FindUnsupported::find(context_->containers, context_->settings, context_->areas, range.between(0.5, 1)));
         reportProgress(range, 1);
     }
 
@@ -73,8 +74,8 @@ HRESULT CSupportsFindTask::taskMain(ProgressRange range, const CancelFlag& cance
 void CSupportsFindTask::handVoxelsToContext()
 {
     CSlicerImpl& voxelised = slicer();
-    settings_.voxelMin = voxelised.getContainers().box().min;
-    settings_.voxelMax = voxelised.getContainers().box().max;
+    settings_.voxelMin = voxelised.getContainers().box().origin;
+    settings_.voxelMax = voxelised.getContainers().box().end;
     settings_.slicerMin = voxelised.getMinCorner();
     settings_.slicerMax = voxelised.getMaxCorner();
     settings_.slicerOffset = voxelised.getOffset();

@@ -23,15 +23,20 @@ HRESULT CSupportsSet::savePoints(iWriteStream* stream, std::uint32_t leftOutMode
 try {
     if (!stream || !written)
         return KV_FAIL(E_POINTER);
-    return saveTo(stream, *written, [&](iStreamForWrite& out) { return kelvane::savePoints(*context_, out, std::uint8_t(leftOutModelId)); });
+    return saveTo(stream, *written, [&](iStreamForWrite& out) {
+        return kelvane::savePoints(*context_, out, std::uint8_t(leftOutModelId));
+    });
 }
 KV_GUARD
 
-HRESULT CSupportsSet::saveManualPoints(iWriteStream* stream, const std::uint8_t* modelIds, std::uint32_t count, std::uint32_t* written)
+HRESULT CSupportsSet::saveManualPoints(iWriteStream* stream, const std::uint8_t* modelIds, std::uint32_t count,
+                                       std::uint32_t* written)
 try {
     if (!stream || !written || (count > 0 && !modelIds))
         return KV_FAIL(E_POINTER);
-    return saveTo(stream, *written, [&](iStreamForWrite& out) { return kelvane::saveManualPoints(*context_, out, {modelIds, count}); });
+    return saveTo(stream, *written, [&](iStreamForWrite& out) {
+        return kelvane::saveManualPoints(*context_, out, {modelIds, count});
+    });
 }
 KV_GUARD
 

@@ -33,7 +33,8 @@ class CSupportsSet final : public CContextHandle<iSupportsSet> {
 public:
     using CContextHandle::CContextHandle;
 
-    HRESULT KELVANE_CALL savePoints(iWriteStream* stream, std::uint32_t leftOutModelId, std::uint32_t* written) override;
+    HRESULT KELVANE_CALL savePoints(iWriteStream* stream, std::uint32_t leftOutModelId,
+                                    std::uint32_t* written) override;
     HRESULT KELVANE_CALL saveManualPoints(iWriteStream* stream, const std::uint8_t* modelIds, std::uint32_t count,
                                           std::uint32_t* written) override;
     HRESULT KELVANE_CALL getSupportTipsLayers(std::uint32_t* count, const std::uint64_t** items) override;

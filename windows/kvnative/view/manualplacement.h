@@ -12,7 +12,10 @@ struct ManualMode {
 
     bool has(std::uint8_t any) const { return bits & any; }
     // Whether it asks for a support or a preview on a model.
-    bool places() const { return has(kManualPreview | kManualApply) && !has(kManualRemove | kManualPickOnly | kManualCancel); }
+    bool places() const
+    {
+        return has(kManualPreview | kManualApply) && !has(kManualRemove | kManualPickOnly | kManualCancel);
+    }
 };
 
 class ManualPlacement {

@@ -59,8 +59,8 @@ Box Stage::placePlatform()
 void Stage::addWorkAreaBox()
 {
     const Float3 half = environment().buildSize().as<float>() / 2;
-    const auto previous =
-        std::exchange(workAreaBox_, scene_.createNode(std::make_shared<WireframeBox2>(-half, half, VisualKind::WorkArea)));
+    const auto previous = std::exchange(
+        workAreaBox_, scene_.createNode(std::make_shared<WireframeBox2>(-half, half, VisualKind::WorkArea)));
     if (previous)
         scene_.removeNode(*previous);
 }

@@ -71,7 +71,8 @@ Ray Cursor::computePickRay(Int2 position) const
 {
     const Camera camera = stage_.camera();
     const auto pointAt = [&](float depth) {
-        return unprojectPoint(camera.viewport, {float(position.x), float(position.y), depth}, camera.projection, {}, {});
+        return unprojectPoint(camera.viewport, {float(position.x), float(position.y), depth}, camera.projection, {},
+                              {});
     };
     const Float3 nearest = pointAt(camera.viewport.minZ);
     const Float3 further = pointAt((camera.viewport.minZ + camera.viewport.maxZ) / 2);
