@@ -14,11 +14,6 @@ int idOf(const ComPtr<iModel>& model)
     return id;
 }
 
-void moveTo(const ComPtr<iModel>& model, Float3 offset)
-{
-    EXPECT_EQ(model->setTransform(&Matrix::translation(offset).rows[0].x, FALSE), S_OK);
-}
-
 class ViewModels : public ViewTest {
 protected:
     std::vector<ComPtr<iModel>> listModels()
@@ -53,7 +48,7 @@ TEST_F(ViewModels, AreDrawnAndMeasuredWhereTheyStandUntilTheyAreRemoved)
     EXPECT_EQ(height(), 0);
 
     const ComPtr<iModel> staying = addModel(kCube), moving = addModel(kCube);
-    moveTo(moving, {15, 2, 4});
+    place(moving, Matrix::translation({15, 2, 4}));
     EXPECT_TRUE(showsModelAt({15, 2, kPlate + 7}));
     EXPECT_EQ(modelsBounds(), (Box{{-3, -3, kPlate}, {18, 5, kPlate + 10}}));
     EXPECT_EQ(height(), 10);
@@ -69,14 +64,14 @@ TEST_F(ViewModels, AreDrawnAndMeasuredWhereTheyStandUntilTheyAreRemoved)
     EXPECT_EQ(view->AddModel(app.get()), E_NOINTERFACE);
     EXPECT_EQ(listModels(), std::vector{staying});
 
-    moveTo(staying, {0, 0, -20});
+    place(staying, Matrix::translation({0, 0, -20}));
     EXPECT_EQ(height(), 0) << "below the plate";
 }
 
 TEST_F(ViewModels, OneRemovedAndAddedAgainBeforeTheNextFrameStays)
 {
     const ComPtr<iModel> model = addModel(kCube);
-    moveTo(model, {15, 0, 0});
+    place(model, Matrix::translation({15, 0, 0}));
     drawFrame();
     ASSERT_EQ(view->RemoveModel(model.get()), S_OK);
     ASSERT_EQ(view->AddModel(model.get()), S_OK);
@@ -92,7 +87,7 @@ TEST_F(ViewModels, OneRemovedAndAddedAgainBeforeTheNextFrameStays)
 TEST_F(ViewModels, CopiesTakeTheLowestFreeIdsUntilNoneIsLeft)
 {
     const ComPtr<iModel> model = addModel(kCube);
-    moveTo(model, {10, 0, 0});
+    place(model, Matrix::translation({10, 0, 0}));
     for (int copy = 0; copy < 253; ++copy)
         ASSERT_EQ(view->AddModel(model.get()), S_OK);
     EXPECT_EQ(view->AddModel(model.get()), kTooManyModels);
@@ -111,7 +106,7 @@ TEST_F(ViewModels, CopiesTakeTheLowestFreeIdsUntilNoneIsLeft)
 TEST_F(ViewModels, AutoPositionProposesAPlaceBesideTheOthersWithoutMovingTheModel)
 {
     const ComPtr<iModel> first = addModel(kCube);
-    moveTo(first, {1, 0, 0});
+    place(first, Matrix::translation({1, 0, 0}));
     Matrix proposed;
     EXPECT_EQ(view->AutoPositionModel(first.get(), &proposed.rows[0].x, 2), S_OK);
     EXPECT_EQ(proposed, Matrix::translation({1, 0, 0})) << "alone, it stays";

@@ -74,7 +74,7 @@ using Slicing = ViewTest;
 TEST_F(Slicing, TakesTheModelsAsTheyStandAndItsLayersLoadAgain)
 {
     const ComPtr<iModel> stretched = addModel(box({0, 0, kPlate}, {2, 2, kPlate + 1}));
-    ASSERT_EQ(stretched->setTransform(&Matrix::scaling({2, 1, 1}).rows[0].x, FALSE), S_OK);
+    place(stretched, Matrix::scaling({2, 1, 1}));
     addModel(box({-4, 0, kPlate}, {-1, 2, kPlate + 1}));
     ASSERT_EQ(view->RemoveModel(addModel(box({0, 3, kPlate}, {4, 6, kPlate + 1})).get()), S_OK);
 

@@ -65,6 +65,11 @@ ComPtr<iModel> HostView::addModel(const Triangles& triangles)
     return model;
 }
 
+void HostView::place(const ComPtr<iModel>& model, const Matrix& transform)
+{
+    EXPECT_EQ(model->setTransform(&transform.rows[0].x, FALSE), S_OK);
+}
+
 Box HostView::modelsBounds(std::uint8_t flags)
 {
     float corners[6] = {};

@@ -44,6 +44,7 @@ public:
 
     ComPtr<iModel> loadModel(const Triangles& triangles);
     ComPtr<iModel> addModel(const Triangles& triangles);
+    static void place(const ComPtr<iModel>& model, const Matrix& transform);
     Box modelsBounds(std::uint8_t flags = 0);
 
     // Sets the size as well as the camera.
