@@ -67,7 +67,8 @@ TEST_F(Labels, EachSideOfThePlatformShowsItsOwnUprightAndUnmirrored)
     const Float3 sides[] = {{0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
     for (int label = 0; label < 4; ++label) {
         const Float3 centre = Float3{0, 0, kPlate - 3} + sides[label] * Float3{28, 17.5f, 0};
-        EXPECT_EQ(marksOf(lookFrom(sides[label], centre, 10), lens.pixelOf(centre), {20, 5}), std::vector{label});
+        const Picture picture = lookFrom(sides[label], centre, 10);
+        EXPECT_EQ(marksOf(picture, lens.pixelOf(centre), {20, 5}), std::vector{label});
     }
 }
 
@@ -100,7 +101,8 @@ TEST_F(Labels, FollowANewWorkArea)
     EXPECT_EQ(heightMarks(lookFrom({0, -1, 0}, {0, 0, -15}, 0, 50), {30, 0, -25 + 10}, -1), std::vector{1});
 
     const Float3 front{0, -17.5f, -25 - 3};
-    EXPECT_EQ(marksOf(lookFrom({0, -1, 0}, front, 10, 50), lens.pixelOf(front), {20, 5}), std::vector{0});
+    const Picture picture = lookFrom({0, -1, 0}, front, 10, 50);
+    EXPECT_EQ(marksOf(picture, lens.pixelOf(front), {20, 5}), std::vector{0});
 }
 
 class WorkArea : public ViewTest {
