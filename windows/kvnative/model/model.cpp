@@ -263,6 +263,7 @@ void CModel::setSceneNode(const std::shared_ptr<SceneNode>& node)
 {
     const std::lock_guard lock(mutex_);
     node_ = node;
+    removed_ = false;
 }
 
 } // namespace kelvane::win

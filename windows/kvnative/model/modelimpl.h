@@ -26,6 +26,7 @@ struct iModelImpl : IUnknown {
     virtual std::shared_ptr<SceneNode> getSceneNode() const = 0;
 
     virtual void releaseMesh() = 0;
+    // Holds until the model is given a new node.
     virtual void markRemoved() = 0;
 };
 
