@@ -15,7 +15,7 @@ struct DefaultPrinter : Environment {
 };
 
 // Gives a little over 1,000 supports.
-constexpr float kSlabSpacing = 0.85f;
+constexpr float kSlabSpacing = 0.68f;
 
 struct SlabJob : test::SupportsJob {
     explicit SlabJob(float spacing)
@@ -40,7 +40,7 @@ KV_BENCHMARK(supportLiftedSphere)
 {
     const DefaultPrinter printer;
     test::SupportsJob job;
-    job.add(test::sphere({0, 0, 8}, 5, 20'000));
+    job.add(test::sphere({0, 0, 13}, 10, 20'000));
     report("search and generation", medianSeconds([&] { job.generate(); }), "s", atMost(0.3));
     report("supports", double(job.tipCount()), "");
 }
@@ -57,7 +57,7 @@ KV_BENCHMARK(supportLiftedSlab)
         return taken;
     };
     const double sparse = measure(kSlabSpacing, atMost(3), atLeast(1000));
-    const double dense = measure(kSlabSpacing / 2.1f, {}, atLeast(4000));
+    const double dense = measure(kSlabSpacing / 2.2f, {}, atLeast(4000));
     report("time for four times the points", dense / sparse, "x", atMost(6));
 }
 

@@ -52,9 +52,12 @@ void SupportsGraph::removeLimb(EdgeRef edge)
 
 void SupportsGraph::removeTipsIf(FunctionRef<bool(const sSupportTip&)> condemned)
 {
-    for (sSupportTree& tree : trees_)
-        for (auto tip = tree.tips.begin(); (tip = std::ranges::find_if(tree.tips, condemned)) != tree.tips.end();)
-            removeNodeAndDependents(tree, tip->edge);
+    for (sSupportTree& tree : trees_) {
+        // A tip's own limb carries no other tip, so those before it stay where they are.
+        for (std::size_t tip = tree.tips.size(); tip-- > 0;)
+            if (condemned(tree.tips[tip]))
+                removeNodeAndDependents(tree, tree.tips[tip].edge);
+    }
     tidyAfterRemoval();
 }
 
