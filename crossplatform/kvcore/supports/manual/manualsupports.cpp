@@ -43,6 +43,20 @@ void showFailedPreview(SupportsBuilder& builder, const SurfacePoint& surface)
         builder.graph().setPreview(SupportKind::FailedPreview, {&head, 1});
 }
 
+Status placeUnderCursor(SupportsContext& context, const SceneNode& model, std::uint32_t triangle,
+                        const SupportsParameters& parameters, const Ray& ray, Placement placement)
+{
+    removeSupportPreview(context);
+    const auto surface = pickPointOnTriangle(model, triangle, ray);
+    if (!surface)
+        return kFalse;
+
+    const Status result = placeManualSupport(*context.builder, model, *surface, parameters, placement);
+    if (failed(result) && placement == Placement::Preview)
+        showFailedPreview(*context.builder, *surface);
+    return result;
+}
+
 struct SupportHit {
     const SupportMesh* mesh = nullptr;
     std::optional<EdgeRef> edge; // of a tree
@@ -75,33 +89,18 @@ void removeMesh(SupportMeshList& list, const SupportMesh* mesh)
 Status manualAddSupport(SupportsContext& context, const SceneNode& model, std::uint32_t triangle,
                         const SupportsParameters& parameters, const Ray& ray)
 {
-    removeSupportPreview(context);
-    const auto surface = pickPointOnTriangle(model, triangle, ray);
-    if (!surface)
-        return kFalse;
-
-    const Status result = placeManualSupport(*context.builder, model, *surface, parameters, Placement::Real);
-    if (failed(result)) {
-        // A click in a poor place is an everyday event.
+    const Status result = placeUnderCursor(context, model, triangle, parameters, ray, Placement::Real);
+    if (result == kOk)
+        context.recomputeBounds();
+    else if (failed(result)) // a click in a poor place is an everyday event
         logFailure(KV_SITE(__func__), result, verboseLevel());
-        return result;
-    }
-    context.recomputeBounds();
-    return kOk;
+    return result;
 }
 
 Status previewManualSupport(SupportsContext& context, const SceneNode& model, std::uint32_t triangle,
                             const SupportsParameters& parameters, const Ray& ray)
 {
-    removeSupportPreview(context);
-    const auto surface = pickPointOnTriangle(model, triangle, ray);
-    if (!surface)
-        return kFalse;
-
-    const Status result = placeManualSupport(*context.builder, model, *surface, parameters, Placement::Preview);
-    if (failed(result))
-        showFailedPreview(*context.builder, *surface);
-    return result;
+    return placeUnderCursor(context, model, triangle, parameters, ray, Placement::Preview);
 }
 
 void removeSupportPreview(SupportsContext& context)

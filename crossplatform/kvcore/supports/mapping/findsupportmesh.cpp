@@ -93,9 +93,9 @@ Float3 closestPointOnTriangle(Float3 point, const Triangle& triangle)
     if (isInside(a, b) && isInside(b, c) && isInside(c, a))
         return point - normal * dot(point - a, normal);
 
-    return std::ranges::min(
-        {closestPointOnEdge(point, a, b), closestPointOnEdge(point, b, c), closestPointOnEdge(point, c, a)}, {},
-        [&](Float3 candidate) { return lengthSquared(candidate - point); });
+    const auto isNearer = [&](Float3 p, Float3 q) { return lengthSquared(p - point) < lengthSquared(q - point); };
+    return std::min({closestPointOnEdge(point, a, b), closestPointOnEdge(point, b, c), closestPointOnEdge(point, c, a)},
+                    isNearer);
 }
 
 } // namespace kelvane
