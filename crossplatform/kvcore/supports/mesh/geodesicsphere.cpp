@@ -96,10 +96,10 @@ void sortVertices(GeodesicSphere& sphere)
     std::iota(order.begin(), order.end(), 0);
     std::ranges::stable_sort(order, {}, [&](std::uint32_t index) { return unsorted[index].z; });
 
-    const auto equator = std::ranges::equal_range(order, 0, {}, side);
-    std::ranges::sort(equator, {}, [&](std::uint32_t i) { return std::atan2(unsorted[i].y, unsorted[i].x); });
-    sphere.equatorBegin = std::uint32_t(equator.begin() - order.begin());
-    sphere.equatorEnd = std::uint32_t(equator.end() - order.begin());
+    const auto begin = std::ranges::lower_bound(order, 0, {}, side), end = std::ranges::upper_bound(order, 0, {}, side);
+    std::ranges::sort(begin, end, {}, [&](std::uint32_t i) { return std::atan2(unsorted[i].y, unsorted[i].x); });
+    sphere.equatorBegin = std::uint32_t(begin - order.begin());
+    sphere.equatorEnd = std::uint32_t(end - order.begin());
 
     std::vector<std::uint32_t> newIndex(order.size());
     for (std::uint32_t index = 0; index < order.size(); ++index) {

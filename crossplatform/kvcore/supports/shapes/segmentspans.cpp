@@ -56,9 +56,10 @@ VoxelMask SegmentSpanList::voxelsFrom(std::int32_t x0) const
 
 bool SegmentSpanList::reaches(std::int32_t x0) const
 {
+    // Without a branch, so that the loop runs four rows at a time.
     int reached = 0;
     for (int row = 0; row < kRows; ++row)
-        reached |= (start[row] < x0 + 8) & (end[row] >= x0);
+        reached |= int(start[row] < x0 + 8) & int(end[row] >= x0);
     return reached != 0;
 }
 
