@@ -1,4 +1,5 @@
-// The stages of a support job by themselves: the collision test, the search, the placement of points, the meshes and the fill.
+// The stages of a support job by themselves: the collision test, the search, the placement of points, the meshes and
+// the fill.
 #include "bench.h"
 
 #include "kvcore/slicing/main/slicerimpl.h"
@@ -33,7 +34,7 @@ std::vector<SegmentDesc> forestOfSupports()
         segments.push_back(SegmentDesc::halfEllipsoid(foot, {60, 60, 10}));
         for (float z = 10; z < 170; z += 20)
             segments.push_back(SegmentDesc::capsule(at(z + 20), at(z), kBody));
-        segments.push_back(SegmentDesc::cone(at(170), at(196), kBody, 0.3f));
+        segments.push_back(SegmentDesc::cone(at(170), at(199), kBody, 0.3f));
     }
     return segments;
 }
@@ -103,7 +104,8 @@ KV_BENCHMARK(supportMeshes)
     const double time = median([&] {
         for (sSupportTree& tree : trees)
             tree.mesh.reset();
-        return seconds([&] { parallelFor(kSupports, [&](std::size_t i) { throwIfFailed(meshBuild(trees[i], settings)); }); });
+        return seconds(
+            [&] { parallelFor(kSupports, [&](std::size_t i) { throwIfFailed(meshBuild(trees[i], settings)); }); });
     });
     report("1,000 supports of " + std::to_string(trees[0].mesh->triangleCount()) + " triangles", time, "s");
 }
@@ -111,7 +113,7 @@ KV_BENCHMARK(supportMeshes)
 KV_BENCHMARK(supportFill)
 {
     const std::vector<SegmentDesc> segments = forestOfSupports();
-    for (const int factor : {1, 4, 16}) {
+    for (const int factor : {1, 4}) {
         const double time = medianSeconds([&] {
             ContainersSet volume =
                 test::makeVolume({Int3{-1024, -512, 0} * factor, {1024 * factor, 512 * factor, 256}});

@@ -51,8 +51,15 @@ private:
             if (at.x >= core.start && at.x + kLeaf <= core.end)
                 states_.getBlock(at).markFull(at);
             else if (const VoxelMask voxels = spans.voxelsFrom(at.x); voxels.any())
-                leaves_.getBlock(at) |= voxels;
+                addToLeaf(at, voxels);
         }
+    }
+
+    // The round end of a segment mostly lies inside the segment before it.
+    void addToLeaf(Int3 origin, const VoxelMask& voxels)
+    {
+        if (states_.getBlock(origin).stateAt(origin) != BlockState::Full)
+            leaves_.getBlock(origin) |= voxels;
     }
 
     VoxelBox volume_;
@@ -70,10 +77,14 @@ void voxelizeSegments(ContainersSet& target, std::span<const SegmentDesc> segmen
     for (int worker = 0; worker < maxThreads(); ++worker)
         writers.emplace_back(target, mergeLock);
 
-    parallelFor(segments.size(), [&](std::size_t index, int worker) {
-        writers[worker].voxelizeSegment(initSupportShapeScaled(segments[index], scale));
+    // Segments that follow each other overlap, so they are best merged in one thread's cache.
+    constexpr std::size_t kRun = 8;
+    parallelFor(ceilDiv(segments.size(), kRun), [&](std::size_t run, int worker) {
+        const std::size_t first = run * kRun;
+        for (const SegmentDesc& segment : segments.subspan(first, std::min(kRun, segments.size() - first)))
+            writers[worker].voxelizeSegment(initSupportShapeScaled(segment, scale));
         if (worker == 0)
-            reportProgress(progress, double(index) / double(segments.size()));
+            reportProgress(progress, double(first) / double(segments.size()));
     });
 
     for (SegmentWriter& writer : writers)
