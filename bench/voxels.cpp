@@ -1,8 +1,9 @@
 // Rasterising and filling the reference spheres.
 #include "bench.h"
 #include "kvcore/config/environment.h"
-#include "kvcore/mesh/optimize.h"
+#include "kvcore/mesh/load.h"
 #include "kvcore/utils/parallel.h"
+#include "support/memorystream.h"
 #include "support/slicerjob.h"
 
 namespace kelvane::bench {
@@ -13,8 +14,12 @@ constexpr int kSmall = 20'000, kLarge = 1'000'000;
 // With its triangles in the order in which loading leaves them.
 std::shared_ptr<const TriangleMesh> loadedSphere(float radius, int triangleCount)
 {
-    const auto mesh = test::modelMesh(test::sphere({}, radius, triangleCount));
-    optimizeForRendering(*mesh);
+    static Environment printer;
+    publishEnvironment(&printer);
+    test::MemoryStream file(test::binaryStl(test::sphere({}, radius, triangleCount)));
+    const auto mesh = std::make_shared<ModelMesh>();
+    LoadInfo info;
+    throwIfFailed(load(*mesh, file, MeshFormat::Stl, {}, info));
     return mesh;
 }
 
@@ -45,12 +50,7 @@ public:
     }
 
 private:
-    std::unique_ptr<CSlicerImpl> slicer() const
-    {
-        static Environment printer;
-        publishEnvironment(&printer);
-        return test::makeSlicer(mesh_, settings_);
-    }
+    std::unique_ptr<CSlicerImpl> slicer() const { return test::makeSlicer(mesh_, settings_); }
 
     std::shared_ptr<const TriangleMesh> mesh_;
     SlicerSettings settings_;
