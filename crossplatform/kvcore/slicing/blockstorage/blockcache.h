@@ -14,9 +14,9 @@ public:
     using Block = typename Container::Block;
 
     // The target must have its size, and outlive the cache.
-    BlockCache(Container& target, Mutex& mergeLock) : target_(target), mergeLock_(mergeLock), index_(target.index())
+    BlockCache(Container& target, Mutex& mergeLock)
+        : target_(target.map()), mergeLock_(mergeLock), index_(target.index())
     {
-        blocks_.reserve(kCapacity);
     }
 
     // The block to add to, for a voxel inside the target's box. The reference lasts until the next call.
@@ -24,7 +24,8 @@ public:
     {
         const Key key = index_.keyOf(voxel);
         if (!last_ || key != lastKey_) {
-            last_ = &findOrCreate(key);
+            Block* cached = blocks_.find(key);
+            last_ = cached ? cached : &add(key);
             lastKey_ = key;
         }
         return *last_;
@@ -35,10 +36,9 @@ public:
     {
         {
             const std::lock_guard lock(mergeLock_);
-            for (std::uint32_t number = 0; number < keys_.size(); ++number)
-                target_.findOrCreateKey(keys_[number]) |= blocks_[number];
+            target_.merge(blocks_);
+            targetNeedsPage_ = target_.isShortOfPages();
         }
-        keys_.clear();
         blocks_.clear();
         last_ = nullptr;
     }
@@ -47,25 +47,32 @@ private:
     using Key = typename Container::Key;
 
     // Stays within a core's own cache, and holds the lock only briefly.
-    static constexpr std::size_t kCapacity = 2048;
+    static constexpr std::uint32_t kCapacity = 2048;
 
-    Block& findOrCreate(Key key)
+    [[gnu::noinline]] Block& add(Key key)
     {
-        if (const std::uint32_t number = keys_.find(key); number != keys_.kNone)
-            return blocks_[number];
-        if (blocks_.size() == kCapacity)
+        if (blocks_.size() == kCapacity) {
             flush();
-        keys_.add(key);
-        return blocks_.emplace_back();
+            if (targetNeedsPage_)
+                supplyPage();
+        }
+        return blocks_.add(key);
     }
 
-    Container& target_;
+    void supplyPage()
+    {
+        auto page = target_.preparePage();
+        const std::lock_guard lock(mergeLock_);
+        target_.addPage(std::move(page));
+    }
+
+    typename Container::Map& target_;
     Mutex& mergeLock_;
     typename Container::Index index_;
-    KeyTable<Key> keys_;
-    std::vector<Block> blocks_;
+    BlockMap<Key, Block, kCapacity> blocks_;
     Key lastKey_ = 0;
     Block* last_ = nullptr;
+    bool targetNeedsPage_ = false;
 };
 
 } // namespace kelvane

@@ -3,19 +3,10 @@
 #pragma once
 
 #include "kvcore/slicing/blockstorage/blockindex.h"
-#include "kvcore/slicing/blockstorage/keytable.h"
+#include "kvcore/slicing/blockstorage/blockmap.h"
 #include "kvcore/utils/failure.h"
-#include "kvcore/utils/numeric.h"
-
-#include <memory>
 
 namespace kelvane {
-
-struct MemoryStats {
-    std::size_t count = 0;
-    std::size_t bytesAllocated = 0;
-    std::size_t bytesUsed = 0;
-};
 
 template <class BlockType, class Keys = BlockKeys>
 class SparseContainer {
@@ -23,95 +14,54 @@ public:
     using Block = BlockType;
     using Index = typename Keys::template Index<Block>;
     using Key = typename Index::Key;
+    using Map = BlockMap<Key, Block, 16384>;
 
     // Empties the level and makes it cover the box.
     Status resize(const VoxelBox& box)
     {
         KV_CHECK(index_.resize(box));
-        keys_ = {};
-        pages_.clear();
+        map_ = {};
         return kOk;
     }
 
+    // For writers that work with keys.
     const Index& index() const { return index_; }
+    Map& map() { return map_; }
 
     // The blocks are numbered from 0 to size() - 1, in no order to rely on.
-    std::uint32_t size() const { return keys_.size(); }
-    Int3 originAt(std::uint32_t number) const { return index_.originOf(keys_[number]); }
-    const Block& operator[](std::uint32_t number) const { return record(number); }
-    Block& operator[](std::uint32_t number) { return record(number); }
+    std::uint32_t size() const { return map_.size(); }
+    Int3 originAt(std::uint32_t number) const { return index_.originOf(map_.keyAt(number)); }
+    const Block& operator[](std::uint32_t number) const { return map_.blockAt(number); }
+    Block& operator[](std::uint32_t number) { return map_.blockAt(number); }
 
-    const Block* find(Int3 voxel) const { return lookUp(voxel); }
-    Block* find(Int3 voxel) { return lookUp(voxel); }
+    const Block* find(Int3 voxel) const { return map_.find(index_.keyOf(voxel)); }
+    Block* find(Int3 voxel) { return map_.find(index_.keyOf(voxel)); }
 
     // A new block is all zero.
-    Block& findOrCreate(Int3 voxel) { return findOrCreateKey(index_.keyOf(voxel)); }
-    Block& findOrCreateKey(Key key)
+    Block& findOrCreate(Int3 voxel)
     {
-        const std::uint32_t number = keys_.find(key);
-        return number != keys_.kNone ? record(number) : allocBlock(key);
+        Block* block = find(voxel);
+        return block ? *block : map_.add(index_.keyOf(voxel));
     }
 
-    void remove(Int3 voxel)
-    {
-        if (const std::uint32_t number = keys_.find(index_.keyOf(voxel)); number != keys_.kNone)
-            removeAt(number);
-    }
+    void remove(Int3 voxel) { map_.remove(index_.keyOf(voxel)); }
 
     // Removes the blocks for which drop(origin, block) holds.
     template <class Predicate>
     void removeIf(const Predicate& drop)
     {
         for (std::uint32_t number = size(); number-- > 0;) {
-            if (drop(originAt(number), record(number)))
-                removeAt(number);
+            if (drop(originAt(number), map_.blockAt(number)))
+                map_.removeAt(number);
         }
     }
 
-    // Gives back the pages that removals have emptied.
-    void compactContainer() { pages_.resize(ceilDiv(size(), kPageBlocks)); }
-
-    MemoryStats getMemoryStats() const
-    {
-        return {size(), pages_.size() * kPageBytes + keys_.bytesAllocated(),
-                size() * sizeof(Block) + keys_.bytesUsed()};
-    }
+    void compactContainer() { map_.freeEmptyPages(); }
+    MemoryStats getMemoryStats() const { return map_.getMemoryStats(); }
 
 private:
-    static constexpr std::uint32_t kPageBlocks = 16384;
-    static constexpr std::size_t kPageBytes = kPageBlocks * sizeof(Block);
-    static constexpr std::align_val_t kCacheLine{64};
-
-    // Pages are raw memory: the system backs only the part that has been written.
-    struct FreePage {
-        void operator()(Block* page) const { ::operator delete(page, kCacheLine); }
-    };
-    using Page = std::unique_ptr<Block[], FreePage>;
-
-    Block& record(std::uint32_t number) const { return pages_[number / kPageBlocks][number % kPageBlocks]; }
-
-    Block* lookUp(Int3 voxel) const
-    {
-        const std::uint32_t number = keys_.find(index_.keyOf(voxel));
-        return number != keys_.kNone ? &record(number) : nullptr;
-    }
-
-    Block& allocBlock(Key key)
-    {
-        if (size() / kPageBlocks == pages_.size())
-            pages_.push_back(Page(static_cast<Block*>(::operator new(kPageBytes, kCacheLine))));
-        return record(keys_.add(key)) = Block{};
-    }
-
-    void removeAt(std::uint32_t number)
-    {
-        record(number) = record(size() - 1);
-        keys_.remove(number);
-    }
-
     Index index_;
-    KeyTable<Key> keys_;
-    std::vector<Page> pages_;
+    Map map_;
 };
 
 using BitsContainer = SparseContainer<Block1>;
