@@ -4,12 +4,11 @@
 #pragma once
 
 #include <kelvane/host.h>
+#include <kelvane/records/supports.h>
 
 #include <cstdint>
 
 namespace kelvane {
-
-struct SupportsParameters;
 
 // The areas that would print unsupported, for iRenderView::ShowUnsupported and iRenderView::BuildSupportsAsync.
 struct iUnsupportedSet : IUnknown {
