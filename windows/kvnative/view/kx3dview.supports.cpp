@@ -2,8 +2,11 @@
 
 #include "kvnative/view/kx3dview.h"
 
+#include "kvcore/supports/file/loadpoints.h"
+#include "kvcore/supports/lattice/baseplatelattice.h"
 #include "kvnative/supports/findtask.h"
 #include "kvnative/supports/generatetask.h"
+#include "kvnative/utils/streamwrappers.h"
 
 namespace kelvane::win {
 
@@ -87,10 +90,18 @@ HRESULT Kx3dView::RingSupports(const POINT*, const RingSupportParameters*, const
     return E_NOTIMPL;
 }
 
-HRESULT Kx3dView::BasePlateLattice(const LatticeParameters*)
-{
-    return E_NOTIMPL;
+HRESULT Kx3dView::BasePlateLattice(const LatticeParameters* parameters)
+try {
+    if (!parameters)
+        return E_POINTER;
+    const SharedSupportsContext context = supports_.searchedContext();
+    if (!context)
+        return kNoSupportsContext;
+    const Status built = buildBasePlateLattice(*context, *parameters);
+    KV_CHECK(built);
+    return built;
 }
+KV_GUARD
 
 HRESULT Kx3dView::getSupports(iSupportsSet** supports)
 try {
@@ -106,9 +117,27 @@ try {
 }
 KV_GUARD
 
-HRESULT Kx3dView::loadSupportPoints(iReadStream*, const std::uint8_t*, std::uint32_t, std::uint8_t)
-{
-    return E_NOTIMPL;
+HRESULT Kx3dView::loadSupportPoints(iReadStream* stream, const std::uint8_t* idPairs, std::uint32_t pairCount,
+                                    std::uint8_t flags)
+try {
+    if (!stream || (!idPairs && pairCount > 0))
+        return E_POINTER;
+    const SharedSupportsContext context = supports_.searchedContext();
+    if (!context)
+        return kNoSupportsContext;
+
+    std::vector<ModelIdPair> pairs;
+    for (std::size_t i = 0; i < pairCount; ++i)
+        pairs.push_back({idPairs[2 * i], idPairs[2 * i + 1]});
+    const LoadPointsOptions options{.keepExisting = (flags & kLoadKeepSupports) != 0,
+                                    .acceptOldVersions = (flags & kLoadOldVersions) != 0};
+
+    CReadStreamWrapper file(stream);
+    KV_CHECK(loadPoints(*context, file, pairs, options));
+    KV_CHECK(context->buildMeshesOmp({}));
+    KV_CHECK(supports_.refresh());
+    return S_OK;
 }
+KV_GUARD
 
 } // namespace kelvane::win

@@ -16,7 +16,6 @@ class SupportsBuilder;
 struct ModelIdPair {
     std::uint8_t oldId, newId;
 };
-static_assert(sizeof(ModelIdPair) == 2);
 
 // One point at a time, in the order given, each with its own settings, which the builder then keeps. With pairs, only
 // the models that are a pair's new id get supports. A point whose model is missing, or for which no support fits, is
