@@ -4,6 +4,9 @@ namespace kelvane {
 
 void optimizeForRendering(TriangleMesh& mesh)
 {
+    if (std::adjacent_find(mesh.indices.begin(), mesh.indices.end(), std::greater_equal()) == mesh.indices.end())
+        return reorderSeparateTriangles(mesh);
+
     constexpr float kOverdrawThreshold = 1.05f;
     reorderTrianglesForVertexCache(mesh);
     reorderTrianglesForOverdraw(mesh, kOverdrawThreshold);

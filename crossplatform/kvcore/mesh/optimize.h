@@ -8,7 +8,7 @@ namespace kelvane {
 // How many transformed vertices the GPU is taken to remember.
 inline constexpr std::uint32_t kVertexCacheSize = 16;
 
-// The three steps below, in their order.
+// Has the effect of the three steps below, in their order.
 void optimizeForRendering(TriangleMesh& mesh);
 
 // Puts triangles that share vertices close together.
@@ -19,5 +19,9 @@ void reorderTrianglesForOverdraw(TriangleMesh& mesh, float threshold);
 
 // Numbers the vertices in the order of their first use. The array keeps its length.
 void reorderVerticesForFetch(TriangleMesh& mesh);
+
+// What all three steps come to for a mesh whose indices only rise, so that no triangles share a vertex, as in every
+// flat-shaded model. It moves the vertices in place, where the steps would need twice the mesh's memory again.
+void reorderSeparateTriangles(TriangleMesh& mesh);
 
 } // namespace kelvane

@@ -3,13 +3,15 @@
 #include "kvcore/mesh/optimize.h"
 #include "kvcore/mesh/radixsort.h"
 
+#include <utility>
+
 namespace kelvane {
 namespace {
 
 // A run of triangles.
 struct Cluster {
     std::uint32_t begin, end;
-    float outwardness = 0;
+    std::uint32_t rank = 0;
 };
 
 // A first-in, first-out cache, kept as the time at which each vertex entered it.
@@ -38,7 +40,6 @@ private:
 std::vector<std::uint32_t> hardBoundaries(std::uint32_t triangleCount, CacheSimulation& cache)
 {
     std::vector<std::uint32_t> boundaries;
-    boundaries.reserve(triangleCount + 1);
     for (std::uint32_t triangle = 0; triangle < triangleCount; ++triangle)
         if (cache.missesOf(triangle) == 3 || triangle == 0)
             boundaries.push_back(triangle);
@@ -80,14 +81,8 @@ std::vector<Cluster> findClusters(const TriangleMesh& mesh, float threshold)
     CacheSimulation cache(mesh);
     const std::vector<std::uint32_t> boundaries = hardBoundaries(std::uint32_t(mesh.triangleCount()), cache);
     std::vector<Cluster> clusters;
-    clusters.reserve(boundaries.size());
-    for (std::size_t i = 1; i < boundaries.size(); ++i) {
-        const Cluster whole = {boundaries[i - 1], boundaries[i]};
-        if (whole.end - whole.begin == 1)
-            clusters.push_back(whole);
-        else
-            appendPieces(clusters, whole, threshold, cache);
-    }
+    for (std::size_t i = 1; i < boundaries.size(); ++i)
+        appendPieces(clusters, {boundaries[i - 1], boundaries[i]}, threshold, cache);
     return clusters;
 }
 
@@ -116,6 +111,32 @@ float outwardnessOf(Cluster cluster, const TriangleMesh& mesh, Float3 meshCenter
                                              : 0;
 }
 
+// Ascends as the outwardness descends.
+std::uint32_t drawingRank(Cluster cluster, const TriangleMesh& mesh, Float3 meshCenter)
+{
+    return ~orderedBits(outwardnessOf(cluster, mesh, meshCenter));
+}
+
+// The smallest cluster, kept small because a model has millions.
+struct RankedTriangle {
+    std::uint32_t number, rank;
+};
+
+// Each triangle is three consecutive vertices. Follows the cycles of the order, and uses the order up.
+void moveTriangles(std::vector<VertexPositionNormal>& vertices, std::vector<RankedTriangle>& order)
+{
+    const auto cornersOf = [&](std::size_t triangle) { return vertices.data() + 3 * triangle; };
+    for (std::uint32_t start = 0; start < order.size(); ++start) {
+        for (std::uint32_t place = start;;) {
+            const std::uint32_t source = std::exchange(order[place].number, place);
+            if (source == start)
+                break;
+            std::swap_ranges(cornersOf(place), cornersOf(place + 1), cornersOf(source));
+            place = source;
+        }
+    }
+}
+
 } // namespace
 
 void reorderTrianglesForOverdraw(TriangleMesh& mesh, float threshold)
@@ -126,8 +147,8 @@ void reorderTrianglesForOverdraw(TriangleMesh& mesh, float threshold)
     std::vector<Cluster> clusters = findClusters(mesh, threshold);
     const Float3 center = meanCorner(mesh);
     for (Cluster& cluster : clusters)
-        cluster.outwardness = outwardnessOf(cluster, mesh, center);
-    radixSort(clusters, [](const Cluster& cluster) { return ~orderedBits(cluster.outwardness); });
+        cluster.rank = drawingRank(cluster, mesh, center);
+    radixSort(clusters, [](const Cluster& cluster) { return cluster.rank; });
 
     std::vector<std::uint32_t> ordered;
     ordered.reserve(mesh.indices.size());
@@ -135,6 +156,20 @@ void reorderTrianglesForOverdraw(TriangleMesh& mesh, float threshold)
         for (std::uint32_t corner = 3 * cluster.begin; corner < 3 * cluster.end; ++corner)
             ordered.push_back(mesh.indices[corner]);
     mesh.indices = std::move(ordered);
+}
+
+void reorderSeparateTriangles(TriangleMesh& mesh)
+{
+    // Closes the gaps that dropped triangles have left.
+    for (std::uint32_t corner = 0; corner < mesh.indices.size(); ++corner)
+        mesh.vertices[corner] = mesh.vertices[std::exchange(mesh.indices[corner], corner)];
+
+    const Float3 center = meanCorner(mesh);
+    std::vector<RankedTriangle> order(mesh.triangleCount());
+    for (std::uint32_t number = 0; number < order.size(); ++number)
+        order[number] = {number, drawingRank({number, number + 1}, mesh, center)};
+    radixSort(order, [](const RankedTriangle& triangle) { return triangle.rank; });
+    moveTriangles(mesh.vertices, order);
 }
 
 } // namespace kelvane

@@ -128,9 +128,7 @@ private:
 
 void reorderTrianglesForVertexCache(TriangleMesh& mesh)
 {
-    // Indices that only rise share no vertex, as in every flat-shaded model, and the walk would keep their order.
-    if (std::adjacent_find(mesh.indices.begin(), mesh.indices.end(), std::greater_equal()) != mesh.indices.end())
-        mesh.indices = CacheWalk(mesh).orderedIndices();
+    mesh.indices = CacheWalk(mesh).orderedIndices();
 }
 
 } // namespace kelvane

@@ -68,6 +68,20 @@ TEST(RenderOrder, DrawsTheOutsideBeforeWhatItHides)
         ASSERT_NEAR(length(mesh->triangle(number)[0]), radii[number / shell.size()], 1e-4);
 }
 
+TEST(RenderOrder, ShortcutForSeparateTrianglesGivesWhatTheThreeStepsGive)
+{
+    const Triangles solids = joined(sphere({1, 2, 3}, 5, 300), table({0, 0, 0}, {20, 10, 8}, 1));
+    const auto quick = modelMesh(solids), slow = modelMesh(solids);
+    for (const auto& mesh : {quick, slow})
+        mesh->indices.erase(mesh->indices.begin() + 30, mesh->indices.begin() + 45);
+
+    optimizeForRendering(*quick);
+    reorderTrianglesForVertexCache(*slow);
+    reorderTrianglesForOverdraw(*slow, 1.05f);
+    reorderVerticesForFetch(*slow);
+    EXPECT_TRUE(quick->vertices == slow->vertices && quick->indices == slow->indices);
+}
+
 TEST(RenderOrder, AcceptsAnEmptyMesh)
 {
     ModelMesh mesh;

@@ -26,10 +26,24 @@ HRESULT createBufferByKind(ID3D11Device* device, VisualElement& element)
     }
 }
 
+// Direct3D frees a released buffer only when work is next submitted. Frames see to that, but a host may load and drop
+// one large model after another without drawing. An event is the least work there is.
+void reclaimReleasedBuffers(const Direct3dDevice& gpu)
+{
+    const D3D11_QUERY_DESC desc{.Query = D3D11_QUERY_EVENT};
+    const RenderLock lock;
+    ComPtr<ID3D11Query> event;
+    if (!failed(gpu.device->CreateQuery(&desc, event.put())))
+        gpu.context->End(event.get());
+    gpu.context->Flush();
+}
+
 Status createOnProcessDevice(VisualElement& element)
 {
     Direct3dDevice gpu;
     KV_CHECK_AS("createGpuBuffer", ensureDirect3dDevice(gpu));
+    if (element.visualKind == VisualKind::Model)
+        reclaimReleasedBuffers(gpu);
     return Status(createBufferByKind(gpu.device.get(), element));
 }
 
