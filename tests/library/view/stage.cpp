@@ -152,24 +152,39 @@ TEST_F(WorkArea, ANewSizeRebuildsEverythingAroundTheSameCamera)
     EXPECT_TRUE(frame() == resized) << "a view that is created at this size";
 }
 
-TEST_F(WorkArea, TheFloorHasALineEveryMillimetreAndAStrongOneEveryTen)
-{
-    // From below, where nothing lies behind the floor.
-    look(Lens::orthographic({1000, 200}, {0, -100, kPlate - 50}, {0, 0, kPlate}, 25));
-    const Picture picture = frame();
-    const auto strongestNear = [&](float x) {
-        int alpha = 0;
-        for (int offset = -3; offset <= 3; ++offset)
-            alpha = std::max<int>(alpha, picture.at(lens.pixelOf({x, 0.5f, kPlate}) + Int2{offset, 0}).a);
-        return alpha;
-    };
-
-    for (const float x : {-10.f, 0.f, 10.f}) {
-        EXPECT_GT(strongestNear(x), strongestNear(x + 1)) << x;
-        EXPECT_GT(strongestNear(x + 1), 0) << x;
-        EXPECT_EQ(strongestNear(x + 1.5f), 0) << x;
+class Grid : public ViewTest {
+    // The software renderer's anisotropic filter does not mirror the texture properly at its edges.
+    void SetUp() override
+    {
+        std::string configuration = kViewConfig;
+        start(configuration.replace(configuration.find("a=\"4\""), 5, "a=\"1\""));
     }
-    EXPECT_LT(strongestNear(5), strongestNear(10));
+};
+
+TEST_F(Grid, HasALineEveryMillimetreAndAStrongOneEveryTen)
+{
+    // The walls are seen exactly edge on from above, and the floor from the side.
+    const std::pair<Float3, Float3> eyesAndLines[] = {
+        {{0, -0.01f, 100}, {1, 0, 0}}, {{0, -100, 0}, {1, 0, 0}}, {{100, 0, 0}, {0, 0, 1}}};
+    for (const auto& [eye, along] : eyesAndLines) {
+        const Float3 origin{0, 0, kPlate + 20};
+        const Float3 betweenLines = (Float3::all(1) - along) * 0.5f;
+        look(Lens::orthographic({600, 600}, origin + eye, origin, 24));
+        const Picture picture = frame();
+        const auto brightestNear = [&](float distance) {
+            int red = 0;
+            for (float offset = -0.1f; offset < 0.1f; offset += 0.02f)
+                red =
+                    std::max<int>(red, picture.at(lens.pixelOf(origin + betweenLines + along * (distance + offset))).r);
+            return red;
+        };
+
+        for (const float major : {-10.f, 0.f, 10.f}) {
+            EXPECT_GT(brightestNear(major), brightestNear(major + 1)) << major;
+            EXPECT_GT(brightestNear(major + 1), brightestNear(major + 1.5f)) << major;
+        }
+        EXPECT_GT(brightestNear(10), brightestNear(5));
+    }
 }
 
 } // namespace
