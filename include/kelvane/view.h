@@ -111,9 +111,10 @@ struct iRenderView : IUnknown {
     // Takes the layers of a stored job; kWrongResolution when they were made for another projector.
     virtual HRESULT KELVANE_CALL loadLayers(iLayersArchive* archive, iLayers** layers) = 0;
 
-    // Begins a support job with the models as they stand, in the background; the supports of an earlier job are
-    // dropped. The sink's result is an iUnsupportedSet, or null when nothing needs support. A debug folder, which may
-    // be null, receives pictures of the search. Until this has succeeded the calls below answer kNoSupportsContext.
+    // Begins a support job with the models as they stand, in the background; the supports of an earlier job are no
+    // longer sliced. The sink's result is an iUnsupportedSet, or null when nothing needs support. The debug folder,
+    // which may be null, is where ShowUnsupported then leaves pictures of the areas. Calls that need a job answer
+    // kNoSupportsContext without one.
     virtual HRESULT KELVANE_CALL FindUnsupportedAsync(const SupportsParameters* parameters, BSTR debugFolder,
                                                       ProgressCallback progress, iTaskSink* sink, ITask** task) = 0;
     // Tints the unsupported areas on the models; null takes the tint away.

@@ -136,7 +136,7 @@ TEST_F(AutomaticSupports, MayBeGrownAgainWhileAnotherThreadDrawsThem)
     EXPECT_EQ(supportPixels(), expected);
 }
 
-TEST_F(AutomaticSupports, TheSearchReportsItsProgressAndLeavesPicturesInTheDebugFolder)
+TEST_F(AutomaticSupports, TheSearchReportsItsProgressAndPassesItsDebugFolderOn)
 {
     addModel(slabAt(0));
     const ScratchFolder folder;
@@ -146,9 +146,9 @@ TEST_F(AutomaticSupports, TheSearchReportsItsProgressAndLeavesPicturesInTheDebug
     const auto search = [&](iTaskSink* sink, ITask** task) {
         return view->FindUnsupportedAsync(&parameters, path.data(), ProgressLog::callback, sink, task);
     };
-    EXPECT_EQ(runTask<iUnsupportedSet>(search).code, S_OK);
+    EXPECT_EQ(view->ShowUnsupported(runTask<iUnsupportedSet>(search).result.get()), S_OK);
     EXPECT_FALSE(std::filesystem::is_empty(path));
-    EXPECT_FALSE(progress.values().empty());
+    EXPECT_FALSE(progress.fractions.empty());
 }
 
 } // namespace

@@ -68,7 +68,8 @@ void Stage::addWorkAreaBox()
 void Stage::updateShadow()
 {
     const RenderLock lock;
-    if (scene_.takeChanged())
+    // Only the platform shows the shadow, so changes can wait while it is hidden.
+    if (platform_->visible() && scene_.takeChanged())
         shadow_.update(gpu_.context.get(), scene_);
 }
 
