@@ -28,6 +28,8 @@ third_party(tess2 ${sources}/libtess2 INCLUDE Include SOURCES
 
 third_party(zlib ${sources}/zlib INCLUDE . SOURCES
     adler32.c compress.c crc32.c deflate.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c)
+# Finds the same matches two bytes at a time, and layers consist of little but long matches.
+target_compile_definitions(zlib PRIVATE UNALIGNED_OK)
 
 third_party(png ${sources}/libpng INCLUDE . SOURCES
     png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c pngrtran.c pngrutil.c
