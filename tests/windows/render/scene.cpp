@@ -54,6 +54,25 @@ TEST(MultisampledTarget, SoftensEdgesAndLeavesFacesAlone)
     }
 }
 
+// Some drivers put up with another device's buffer, so the picture alone would prove nothing.
+TEST(NewDevice, GetsItsOwnCopyOfAMeshOnce)
+{
+    const ScopedEnvironment env;
+    const auto mesh = std::make_shared<ModelMesh>();
+    Stage(kFromAbove).show(mesh, cubeAt({}), {});
+    const std::weak_ptr<iMeshBuffer> onOldDevice = mesh->gpuBuffer;
+    win::releaseDirect3dDevice();
+
+    Stage stage(kFromAbove);
+    stage.scene.createNode(mesh)->setMaterial(glowing(0xFF0000));
+    EXPECT_EQ(stage.drawAndLookAt({}), kRed);
+    EXPECT_TRUE(onOldDevice.expired());
+
+    const std::shared_ptr<iMeshBuffer> onNewDevice = mesh->gpuBuffer;
+    stage.draw();
+    EXPECT_EQ(mesh->gpuBuffer, onNewDevice);
+}
+
 TEST_F(SceneRender, SupportsAreCutByTheSection)
 {
     stage.lens = kFromTheSide;
