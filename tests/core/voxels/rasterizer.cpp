@@ -186,12 +186,18 @@ TEST_F(Rasterizer, RandomTrianglesFollowTheCoverageRuleThroughAWarp)
     }
 }
 
-TEST_F(Rasterizer, HugeTriangleCostsOnlyItsPartInTheVolume)
+TEST_F(Rasterizer, HugeTrianglesCostOnlyTheirPartInTheVolume)
 {
-    ASSERT_EQ(rasterize({{{{-1e8f, -1e8f, 5}, {1e8f, -1e8f, 5}, {0, 1e8f, 5}}},
-                         {{{-1e8f, -1e8f, 900}, {1e8f, -1e8f, 900}, {0, 1e8f, 900}}}}),
-              kOk);
-    EXPECT_EQ(countSolid(volume), 1024 * 1024);
+    const std::pair<Triangle, int> cases[] = {
+        {{{{-1e8f, -1e8f, 5}, {1e8f, -1e8f, 5}, {0, 1e8f, 5}}}, 1024 * 1024},
+        {{{{-9000, -9000, 5}, {9000, -9000, 5}, {0, 9000, 5}}}, 1024 * 1024},
+        {{{{-1e8f, -1e8f, 900}, {1e8f, -1e8f, 900}, {0, 1e8f, 900}}}, 0},
+        {{{{-3e8f, 0, 5}, {7e8f, 0, 5}, {7e8f, 100, 5}}}, 1024 * 31},
+    };
+    for (const auto& [triangle, voxels] : cases) {
+        ASSERT_EQ(rasterize({triangle}), kOk);
+        EXPECT_EQ(countSolid(volume), voxels);
+    }
 }
 
 TEST_F(Rasterizer, CornerWithoutCoordinatesOnAnyThreadEndsTheStage)

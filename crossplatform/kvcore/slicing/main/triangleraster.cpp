@@ -185,8 +185,8 @@ void rasterizeTriangle(const VoxelTriangle& triangle, const VoxelBox& clip, Leaf
     const Double3 origin = anchor.as<double>();
     const VoxelTriangle t{triangle[0] - origin, triangle[1] - origin, triangle[2] - origin};
 
-    const Float3 least = min(min(t[0], t[1]), t[2]).as<float>() - Float3::all(float(kRadius));
-    const Float3 most = max(max(t[0], t[1]), t[2]).as<float>() + Float3::all(float(kRadius));
+    const Float3 least = lowCorner(t).as<float>() - Float3::all(float(kRadius));
+    const Float3 most = highCorner(t).as<float>() + Float3::all(float(kRadius));
     // The ends of a run are rounded, so in x a voxel may lie just outside the bounds.
     const Int3 low = max(Int3{roundToEven(least.x), ceilToInt(least.y), ceilToInt(least.z)}, clip.origin - anchor);
     const Int3 high =

@@ -14,6 +14,16 @@ namespace kelvane {
 using VoxelTriangle = std::array<Double3, 3>;
 using LeafCache = BlockCache<BitsContainer>;
 
+constexpr Double3 lowCorner(const VoxelTriangle& t)
+{
+    return min(min(t[0], t[1]), t[2]);
+}
+
+constexpr Double3 highCorner(const VoxelTriangle& t)
+{
+    return max(max(t[0], t[1]), t[2]);
+}
+
 // Sets no voxel outside `clip`. The corners must pass checkVoxelRange.
 void rasterizeTriangle(const VoxelTriangle& triangle, const VoxelBox& clip, LeafCache& leaves);
 
