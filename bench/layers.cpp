@@ -38,25 +38,28 @@ test::Triangles sphere()
     return test::sphere({0, 0, -30}, 10, 20000);
 }
 
-double kompressSeconds(const LayersBench& bench, const EdgeFilterOptions& filter)
+double kompressSeconds(const LayersBench& bench, const EdgeFilterOptions& filter = {})
 {
-    return median([&] {
-        const win::ComPtr<iLayers> layers = bench.slice(sphere(), filter);
-        return seconds([&] { throwIfFailed(layers->kompress(nullptr)); });
-    });
+    const win::ComPtr<iLayers> layers = bench.slice(sphere(), filter);
+    return seconds([&] { throwIfFailed(layers->kompress(nullptr)); });
 }
 
-// Encodes pictures that are ready in memory: no voxels, no XOR and no empty frames.
-double plainLibpngSeconds(const LayersBench& bench)
+// What the frames that are not empty hold, ready to be encoded again.
+std::vector<Image8> framePictures(const LayersBench& bench)
 {
-    const win::ComPtr<iLayers> layers = bench.slice(sphere());
     test::HostArchive archive;
+    const win::ComPtr<iLayers> layers = bench.slice(sphere());
     throwIfFailed(layers->kompress(nullptr));
     throwIfFailed(layers->save(&archive, 0, 0));
     std::vector<Image8> pictures;
     for (const auto& [key, frame] : archive.memory.frames)
         pictures.push_back(test::decodePlainPng(frame));
-    return medianSeconds(
+    return pictures;
+}
+
+double plainLibpngSeconds(const std::vector<Image8>& pictures)
+{
+    return seconds(
         [&] { parallelFor(pictures.size(), [&](std::size_t index) { test::encodePlainPng(pictures[index]); }); });
 }
 
@@ -76,12 +79,14 @@ double projectorMilliseconds(iLayers& layers)
 KV_BENCHMARK(layersKompress)
 {
     const LayersBench bench;
-    const double engine = kompressSeconds(bench, {});
-    const double libpng = plainLibpngSeconds(bench);
-    report("kompress", engine, "s");
-    report("libpng alone", libpng, "s");
-    report("kompress against libpng alone", engine / libpng, "x", atMost(1.25));
-    report("kompress with the edge filter", kompressSeconds(bench, {EdgeFilterMode::Blur7x7, 200, 255}), "s");
+    const EdgeFilterOptions filter = {EdgeFilterMode::Blur7x7, 200, 255};
+    report("kompress", median([&] { return kompressSeconds(bench); }), "s");
+    report("kompress with the edge filter", median([&] { return kompressSeconds(bench, filter); }), "s");
+
+    // The two take turns, so that whatever else the machine is doing slows both alike.
+    const std::vector<Image8> pictures = framePictures(bench);
+    report("kompress against libpng alone",
+           median([&] { return kompressSeconds(bench) / plainLibpngSeconds(pictures); }), "x", atMost(1.25));
 }
 
 KV_BENCHMARK(layersProjectorPicture)
