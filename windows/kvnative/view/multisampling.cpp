@@ -6,7 +6,7 @@
 namespace kelvane::win {
 namespace {
 
-// These claim more samples than they can draw.
+// These get at most four samples, whatever they report.
 constexpr bool isIntelHaswellGpu(UINT vendorId, UINT deviceId)
 {
     const UINT family = deviceId & 0xFF00;
