@@ -71,7 +71,13 @@ double projectorMilliseconds(iLayers& layers)
     throwIfFailed(layers.getInfo(&header));
     throwIfFailed(layers.getView(TRUE, view.put()));
     int layer = (header.minZ + header.maxZ) / 2 / kLayersPerBatch * kLayersPerBatch + 5;
-    return 1000 * medianSeconds([&] { throwIfFailed(view->previewLayer(layer += kLayersPerBatch, 0)); });
+    win::ComPtr<IDirect3DSurface9> surface;
+    throwIfFailed(view->getSurface(surface.put()));
+    return 1000 * median([&] {
+               // A host shows each picture before it asks for the next, so no call waits for the last one's upload.
+               test::Picture::read(surface.get());
+               return seconds([&] { throwIfFailed(view->previewLayer(layer += kLayersPerBatch, 0)); });
+           });
 }
 
 } // namespace
