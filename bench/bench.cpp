@@ -83,7 +83,7 @@ double seconds(const std::function<void()>& work)
 
 double median(const std::function<double()>& measure)
 {
-    std::array<double, 5> values;
+    std::array<double, kMedianRuns> values;
     std::ranges::generate(values, measure);
     std::ranges::sort(values);
     return values[values.size() / 2];

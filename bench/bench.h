@@ -34,10 +34,12 @@ constexpr Target atLeast(double limit)
 // The wall-clock time of one call.
 double seconds(const std::function<void()>& work);
 
-// The median of five measurements; for work that needs an untimed preparation each time.
+inline constexpr int kMedianRuns = 5;
+
+// The median of kMedianRuns measurements; for work that needs an untimed preparation each time.
 double median(const std::function<double()>& measure);
 
-// The median wall-clock time of five calls.
+// The median wall-clock time of kMedianRuns calls.
 double medianSeconds(const std::function<void()>& work);
 
 void report(std::string_view figure, double value, std::string_view unit, std::optional<Target> target = {});
