@@ -110,9 +110,9 @@ void saveView(const Engine& engine, iRenderView* view, const Bounds& model, cons
 {
     constexpr std::uint32_t kWidth = 1280, kHeight = 800;
     constexpr float kUnit = 2 / kBuildSize[2];
-    const float top = kLift + model.size(2), distance = std::max(top, 30.0f) * 2.7f * kUnit;
-    const float at[3] = {0, 0, (kPlate + 0.36f * top) * kUnit}, up[3] = {0, 0, 1};
-    const float eye[3] = {0.36f * distance, 0.88f * distance, at[2] + 0.3f * distance};
+    const float top = kLift + model.size(2), distance = std::max(top, 30.0f) * 2.85f * kUnit;
+    const float at[3] = {0, 0, (kPlate + 0.32f * top) * kUnit}, up[3] = {0, 0, 1};
+    const float eye[3] = {0.33f * distance, 0.9f * distance, at[2] + 0.28f * distance};
     float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, camera[16], projection[16];
     engine.matrixLookAtLH(eye, at, up, camera);
     engine.matrixPerspectiveFovLH(0.55f, float(kWidth) / kHeight, 0.1f, 20, projection);

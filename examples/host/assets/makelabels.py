@@ -95,6 +95,6 @@ def write_labels(name, texts, width, band_height, letter_height):
     write_png(name, [row for text in texts for row in draw_band(text, width, band_height, letter_height)])
 
 
-# The view shows these on the platform's sides at -y, +y, -x and +x; seen from the front, -x lies to the right.
-write_labels("side-labels.png", ["FRONT", "BACK", "RIGHT", "LEFT"], 1024, 256, 128)
+# The view shows these on the platform's sides at -y, +y, -x and +x; loading mirrors y, so an STL file's front is +y.
+write_labels("side-labels.png", ["BACK", "FRONT", "LEFT", "RIGHT"], 1024, 256, 128)
 write_labels("height-labels.png", [str(height) for height in range(0, 90, 10)], 256, 92, 68)

@@ -1,6 +1,7 @@
 #include "kvnative/tasks/longtask.h"
 
 #include "kvcore/platform/windows/lasterror.h"
+#include "kvcore/utils/parallel.h"
 
 namespace kelvane::win {
 namespace {
@@ -73,6 +74,7 @@ void CLongTask::onPoolThread(PTP_CALLBACK_INSTANCE instance, void* context, PTP_
 
 HRESULT CLongTask::runWork() noexcept
 try {
+    const KeepWorkers workers;
     ProgressReporter reporter(progress_);
     return taskMain({&reporter}, cancel_, result_);
 } catch (...) {
