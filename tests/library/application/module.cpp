@@ -32,9 +32,10 @@ TEST_F(Module, ExportsNothingElse)
 
 TEST_F(Module, ImportsOnlySystemLibraries)
 {
-    const std::vector<std::string> system = {"advapi32.dll", "d3d11.dll",    "d3d9.dll",    "dxgi.dll",  "dxva2.dll",
-                                             "gdi32.dll",    "kernel32.dll", "msvcrt.dll",  "ole32.dll", "oleaut32.dll",
-                                             "psapi.dll",    "shell32.dll",  "shlwapi.dll", "user32.dll"};
+    const std::vector<std::string> system = {"advapi32.dll", "d3d11.dll",   "d3d9.dll",     "dxgi.dll",
+                                             "dxva2.dll",    "gdi32.dll",   "kernel32.dll", "msvcrt.dll",
+                                             "ntdll.dll",    "ole32.dll",   "oleaut32.dll", "psapi.dll",
+                                             "shell32.dll",  "shlwapi.dll", "user32.dll"};
     for (auto* entry = directory<IMAGE_IMPORT_DESCRIPTOR>(IMAGE_DIRECTORY_ENTRY_IMPORT); entry->Name; ++entry)
         EXPECT_THAT(system, ::testing::Contains(::testing::StrCaseEq(at<char>(entry->Name))));
 }
