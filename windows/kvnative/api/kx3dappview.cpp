@@ -9,7 +9,6 @@ HRESULT Kx3DApp::createRenderView(HWND focusWindow, iRenderView** out)
 try {
     if (!out)
         return KV_FAIL(E_POINTER);
-    *out = nullptr;
     ComPtr<Kx3dView> view;
     KV_CHECK(createInstance(view));
     KV_PROPAGATE(view->Create(focusWindow, ViewSettings::parse(configDocument_.child("viewConfig")), baseMesh));
