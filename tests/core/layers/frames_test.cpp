@@ -49,6 +49,10 @@ TEST_F(Frames, OnlyThoseThatHoldSomethingAreSaved)
     EXPECT_EQ(saved[FrameKind::SupportsDelta], (std::vector{9, 10, 11}));
     EXPECT_EQ(litArea(archive.modelLayer(7)), 36);
     EXPECT_EQ(litArea(archive.tipsLayer(11)), 4);
+
+    // Each is what plain libpng makes of its picture: 8-bit grey, 96 pixels a metre, default compression.
+    for (const auto& [key, frame] : archive.frames)
+        EXPECT_EQ(encodePlainPng(decodePlainPng(frame)), frame) << key.first;
 }
 
 // The 64-bit, the 32-bit and the native build all compare with these digests.

@@ -78,6 +78,11 @@ TEST_F(Layers, EachViewAndModeHasItsOwnPicture)
     EXPECT_EQ(tips.at(kModel), Pixel{});
     EXPECT_EQ(projector->previewLayer(30, 1), S_FALSE);
     EXPECT_TRUE(readBack(*projector) == tips);
+
+    // A new texture starts as the last picture was, also when the layer now shown has no tips to draw.
+    ASSERT_EQ(projector->setFrontBufferAvailable(FALSE), S_OK);
+    EXPECT_EQ(projector->setFrontBufferAvailable(TRUE), S_FALSE);
+    EXPECT_TRUE(readBack(*projector) == tips);
 }
 
 TEST_F(Layers, TheShownLayerReturnsWithTheFrontBuffer)

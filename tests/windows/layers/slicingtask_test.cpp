@@ -59,11 +59,15 @@ TEST_F(SlicingTask, MakesRoomForTheSupports)
     const auto supports = std::make_shared<SupportsContext>();
     supports->bounds = {{-40, -40, -128}, {-20, -20, 20}};
     task->attach(device(), supports);
-    ASSERT_EQ(task->start(defaultSlicingParameters(), nullptr, &sink), S_OK);
+    const ProgressLog progress;
+    ASSERT_EQ(task->start(defaultSlicingParameters(), progress.callback, &sink), S_OK);
     ASSERT_EQ(sink.wait(), S_OK);
     LayersHeader info;
     ASSERT_EQ(sink.takeResult<iLayers>()->getInfo(&info), S_OK);
     EXPECT_EQ(info.minZ - info.offsetZ, -128);
+    // The models take the first half; a context without a builder has nothing for the second.
+    ASSERT_FALSE(progress.fractions.empty());
+    EXPECT_LE(std::ranges::max(progress.fractions), 0.5);
 }
 
 TEST_F(SlicingTask, FailsWithoutAModelInAView)
