@@ -10,12 +10,29 @@
 
 using Microsoft::WRL::ComPtr;
 
+// In words: the engine's own codes that a file can bring, and the system's text for the others.
+inline std::string describe(HRESULT code)
+{
+    switch (code) {
+    case kelvane::kTruncatedInput: return "it is too short for an STL file";
+    case kelvane::kInvalidMesh: return "it has no triangle, or a coordinate that is not a number";
+    case kelvane::kMalformedStl: return "it is no STL file";
+    default: break;
+    }
+    char text[256] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, DWORD(code), 0, text,
+                   sizeof text, nullptr);
+    std::string words = text;
+    words.erase(words.find_last_not_of(" .\r\n") + 1);
+    return words.empty() ? "failed" : words;
+}
+
 inline void check(HRESULT code, const std::string& doing)
 {
     if (FAILED(code)) {
         char digits[16];
         std::snprintf(digits, sizeof digits, "0x%08lX", code);
-        throw std::runtime_error("could not " + doing + " (" + digits + ")");
+        throw std::runtime_error("could not " + doing + ": " + describe(code) + " (" + digits + ")");
     }
 }
 

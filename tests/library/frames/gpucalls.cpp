@@ -109,6 +109,7 @@ TEST_F(GpuCalls, WhatAFrameDependsOnWaitsUntilItIsDrawn)
         {"ClearSupports", [&] { return view->ClearSupports(); }},
         {"RemoveModel", [&] { return view->RemoveModel(model.get()); }},
         {"SetWorkAreaSize", [&] { return view->SetWorkAreaSize(size); }},
+        {"updateModelColors", [&] { return app->updateModelColors(nullptr); }},
     };
 
     for (const auto& [name, call] : calls) {

@@ -8,19 +8,31 @@ namespace kelvane::test {
 namespace {
 
 constexpr int kCellsPerBand = 4;
+constexpr Int2 kCell{16, 16};
+
+Image8 blankLabels(int bands, std::uint8_t value = 0)
+{
+    Image8 image;
+    EXPECT_EQ(image.create({kCell.x * kCellsPerBand, kCell.y * bands}), kOk);
+    std::ranges::fill(image.pixels(), value);
+    return image;
+}
+
+std::string png(const Image8& image)
+{
+    std::vector<std::uint8_t> bytes;
+    EXPECT_EQ(writeGrayscale(bytes, image), kOk);
+    return {bytes.begin(), bytes.end()};
+}
 
 // Label i is blank but for the upper half of its cell i % 4, which tells the label, its left and its top.
 std::string markedLabels(int bands)
 {
-    constexpr Int2 kCell{16, 16};
-    Image8 image;
-    EXPECT_EQ(image.create({kCell.x * kCellsPerBand, kCell.y * bands}), kOk);
+    Image8 image = blankLabels(bands);
     for (int band = 0; band < bands; ++band)
         for (int y = 0; y < kCell.y / 2; ++y)
             std::fill_n(image.row(band * kCell.y + y) + band % kCellsPerBand * kCell.x, kCell.x, 255);
-    std::vector<std::uint8_t> png;
-    EXPECT_EQ(writeGrayscale(png, image), kOk);
-    return {png.begin(), png.end()};
+    return png(image);
 }
 
 class Labels : public ViewTest {
@@ -92,6 +104,19 @@ TEST_F(Labels, TheHeightScaleStandsBesideThePlateWhileTheCameraIsLevel)
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 120; ++x)
                 ASSERT_LT(picture->at({x, y}).r, 150) << x << ", " << y;
+}
+
+TEST_F(Labels, SideLabelsHideNothingAroundTheirLetters)
+{
+    log.resources = {{"side-labels.png", png(blankLabels(4))}, {"height-labels.png", png(blankLabels(9, 255))}};
+    openView();
+    // Level, and a little from the right: the label on the platform's right side stands in front of the lowest height
+    // label, whose lower end lies beside the top of the platform.
+    const Float3 side = normalize(Float3{0.15f, -1, 0});
+    const Picture picture = lookFrom(side, {0, 0, kPlate}, 0);
+    const Float3 towardsTheLeft{-side.y, side.x, 0};
+    const Float3 behind = Float3{24, 13.5f, kPlate - 0.75f} + towardsTheLeft * 2;
+    EXPECT_GT(picture.at(lens.pixelOf(behind)).r, 180);
 }
 
 TEST_F(Labels, FollowANewWorkArea)

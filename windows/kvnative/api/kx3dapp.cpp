@@ -3,6 +3,7 @@
 #include "kvcore/api/loadxml.h"
 #include "kvnative/utils/streamwrappers.h"
 #include "kvnative/view/buffers/gpubufferinterop.h"
+#include "kvnative/view/d3ddevice.h"
 #include "kvnative/view/fx2/lights.h"
 
 namespace kelvane::win {
@@ -37,6 +38,8 @@ try {
         CReadStreamWrapper stream(xml);
         KV_CHECK(loadXml(stream, changes));
     }
+    // A frame on another thread reads the colours too.
+    const RenderLock lock;
     updateColors(changes.document_element());
     return S_OK;
 }

@@ -44,7 +44,10 @@ float4 gridPs(TexturedPixel pixel) : SV_Target
 float4 shadeText(float2 uv, float textureSize)
 {
     float softness = clamp(length(float2(ddx(uv.x), ddy(uv.y))) * textureSize / 16, 1.0 / 1024, 0.5);
-    return smoothstep(0.5 - softness, 0.5 + softness, Texture.Sample(Sampler, uv).r) * baseColor;
+    float ink = smoothstep(0.5 - softness, 0.5 + softness, Texture.Sample(Sampler, uv).r);
+    // Around the letters the quad must leave the depth alone, or it would hide what is drawn after it.
+    clip(ink - 1.0 / 512);
+    return ink * baseColor;
 }
 
 float4 sideLabelsPs(TexturedPixel pixel) : SV_Target
