@@ -237,6 +237,14 @@ TEST_F(StlLoading, SmoothMeshSharesVerticesAndAveragesNormals)
     EXPECT_EQ(mesh->vertices.size(), ball.size() / 2 + 2);
     for (const VertexPositionNormal& vertex : mesh->vertices)
         ASSERT_NEAR(dot(unpackNormal(vertex.normal), vertex.position / 10.0f), 1, 0.01);
+
+    // Where the faces round a vertex cancel out, it points down.
+    const Triangles fins = {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, {{{0, 0, 0}, {-1, 0, 0}, {0, 1, 0}}}};
+    ASSERT_EQ(loadStl(binaryStl(fins), {.smooth = true, .repair = false}), kOk);
+    const auto corner = std::find_if(mesh->vertices.begin(), mesh->vertices.end(),
+                                     [](const VertexPositionNormal& vertex) { return vertex.position == Float3{}; });
+    ASSERT_NE(corner, mesh->vertices.end());
+    EXPECT_EQ(corner->normal, packNormal({0, 0, -1}));
 }
 
 TEST_F(Loading, EveryFailingStreamCallComesBack)
