@@ -70,6 +70,8 @@ private:
         }
     } catch (const std::exception& error) {
         logError("Triangulation failed: %s", error.what());
+    } catch (...) {
+        logError("Triangulation failed: %s", "Unknown exception");
     }
 
     CrossSection& section_;

@@ -79,6 +79,8 @@ bool unite(const std::vector<Polyline>& loops, std::uint32_t timeoutMilliseconds
         logError("Crossection failed, clipper.Execute returned false");
     } catch (const std::exception& error) {
         logError("Crossection failed in clipper.%s: %s", step, error.what());
+    } catch (...) {
+        logError("Crossection failed in clipper.%s", step);
     }
     return false;
 }

@@ -88,7 +88,8 @@ private:
     std::vector<Key> keys_;
 };
 
-// The key of a point: -0 becomes 0, so that points that are equal have equal bits.
+// The key of a point that is to equal every point equal to it: -0 becomes 0. Vertices are welded by their bits alone,
+// and a zero of either sign is then a position of its own.
 template <class Point>
 constexpr Point positionKey(Point point)
 {

@@ -53,7 +53,7 @@ Status loadStlSmooth(TriangleMesh& mesh, iStreamForRead& stream, LengthUnit& uni
     IdTable<Float3> positions;
     IdTable<Face> faces;
     const auto weld = [&](Float3 position) {
-        const auto [index, isNew] = positions.insert(positionKey(position));
+        const auto [index, isNew] = positions.insert(position);
         if (isNew)
             mesh.vertices.push_back({position});
         return index;
@@ -78,7 +78,7 @@ void computeSmoothNormals(TriangleMesh& mesh)
     }
     for (std::size_t i = 0; i < sums.size(); ++i)
         mesh.vertices[i].normal =
-            packDirection(lengthSquared(sums[i]) < kMinSquaredNormal ? Float3{0, 0, -1} : sums[i]);
+            packDirection(lengthSquared(sums[i].as<double>()) < kMinSquaredNormal ? Float3{0, 0, -1} : sums[i]);
 }
 
 Status loadStl(TriangleMesh& mesh, iStreamForRead& stream, LoadOptions options, LoadInfo& info, ProgressRange progress)

@@ -13,7 +13,7 @@ std::vector<Float3> distinctPositions(const TriangleMesh& mesh)
 {
     IdTable<Float3> positions(mesh.vertices.size());
     for (const VertexPositionNormal& vertex : mesh.vertices)
-        positions.insert(positionKey(vertex.position));
+        positions.insert(vertex.position);
     return positions.keys();
 }
 

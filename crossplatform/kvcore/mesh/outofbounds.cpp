@@ -13,8 +13,12 @@ double fittingScale(const Box& bounds)
     // Halved, because the size of a box of floats need not be a float.
     const Float3 halfSize = bounds.max * 0.5f - bounds.min * 0.5f;
     const double size = 2.0 * std::max({halfSize.x, halfSize.y, halfSize.z});
+    if (size <= kMaxSize)
+        return 1;
+    // The power of ten is found as a float, so that a size just above a power of ten times 800 is taken as that.
+    const int power = ceilToInt(std::log10(float(size / kMaxSize)));
     double divisor = 1;
-    while (size > kMaxSize * divisor)
+    for (int i = 0; i < power; ++i)
         divisor *= 10;
     return 1 / divisor;
 }

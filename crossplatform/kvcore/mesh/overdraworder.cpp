@@ -88,10 +88,10 @@ std::vector<Cluster> findClusters(const TriangleMesh& mesh, float threshold)
 
 Float3 meanCorner(const TriangleMesh& mesh)
 {
-    Double3 sum;
+    Float3 sum;
     for (const std::uint32_t index : mesh.indices)
-        sum += mesh.vertices[index].position.as<double>();
-    return (sum / double(mesh.indices.size())).as<float>();
+        sum += mesh.vertices[index].position;
+    return sum / float(mesh.indices.size());
 }
 
 float outwardnessOf(Cluster cluster, const TriangleMesh& mesh, Float3 meshCenter)

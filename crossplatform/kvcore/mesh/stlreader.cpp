@@ -66,7 +66,7 @@ std::optional<float> takeNumber(std::string_view& text)
     const std::string_view number(text.data(), end);
     text.remove_prefix(number.size());
     if (error == std::errc::result_out_of_range)
-        return isTiny(number) ? 0 : INFINITY;
+        return std::copysign(isTiny(number) ? 0.0f : INFINITY, number.starts_with('-') ? -1.0f : 1.0f);
     return value;
 }
 

@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <bit>
+
 namespace kelvane::test {
 namespace {
 
@@ -110,12 +112,15 @@ TEST_F(StlLoading, HullPointsStandForTheMeshInEveryDirection)
 
 TEST_F(StlLoading, ReadsEveryFormOfNumber)
 {
+    // Bit for bit, since y is mirrored and the sign of a zero tells positions apart.
     const std::pair<const char*, Float3> cases[] = {{"1e2 -2.5 .5", {100, 2.5f, 0.5f}},
                                                     {"\t+3.  +1.5E+1\t-4e-1 x", {3, -15, -0.4f}},
-                                                    {"1e-60 1e-999 7", {0, 0, 7}}};
+                                                    {"1e-60 1e-999 7", {0, -0.0f, 7}},
+                                                    {"-1e-60 -1e-999 -0", {-0.0f, 0, -0.0f}}};
+    using Bits = std::array<std::uint32_t, 3>;
     for (const auto& [numbers, expected] : cases) {
         ASSERT_EQ(loadStl(textWithFirstVertex(numbers)), kOk) << numbers;
-        EXPECT_EQ(mesh->triangle(0)[0], expected) << numbers;
+        EXPECT_EQ(std::bit_cast<Bits>(mesh->triangle(0)[0]), std::bit_cast<Bits>(expected)) << numbers;
     }
 }
 
@@ -198,6 +203,28 @@ TEST_F(StlLoading, BringsAbsurdCoordinatesIntoRange)
 
     ASSERT_EQ(loadStl(binaryStl(box(Float3::all(-3e38f), Float3::all(3e38f)))), kOk);
     EXPECT_NEAR(mesh->bounds.max.x, 300, 0.01);
+
+    // Its size over 800 is 10 as a float, so one power of ten is enough.
+    ASSERT_EQ(loadStl(binaryStl(box({0, 0, 0}, {8000.0005f, 1, 1}))), kOk);
+    EXPECT_EQ(info.scale, 0.1);
+}
+
+TEST_F(StlLoading, ZeroOfEitherSignIsAPositionOfItsOwn)
+{
+    Triangles solid = box({0, 0, 0}, {1, 1, 1});
+    for (Triangle& triangle : solid) {
+        if (const auto corner = std::find(triangle.begin(), triangle.end(), Float3{}); corner != triangle.end()) {
+            corner->y = -0.0f;
+            break;
+        }
+    }
+    ASSERT_EQ(loadStl(binaryStl(solid), {.smooth = true, .repair = false}), kOk);
+    EXPECT_EQ(mesh->vertices.size(), 9u);
+    EXPECT_EQ(mesh->hullPoints.size(), 9u);
+
+    ASSERT_EQ(loadStl(binaryStl(solid), {}), kOk);
+    EXPECT_TRUE(log.contains("Mesh repair: found 4 disconnected edges."));
+    EXPECT_TRUE(isClosed(trianglesOf(*mesh)));
 }
 
 TEST_F(StlLoading, SmoothMeshSharesVerticesAndAveragesNormals)
@@ -210,6 +237,14 @@ TEST_F(StlLoading, SmoothMeshSharesVerticesAndAveragesNormals)
     EXPECT_EQ(mesh->vertices.size(), ball.size() / 2 + 2);
     for (const VertexPositionNormal& vertex : mesh->vertices)
         ASSERT_NEAR(dot(unpackNormal(vertex.normal), vertex.position / 10.0f), 1, 0.01);
+
+    // Where the faces round a vertex cancel out, it points down.
+    const Triangles fins = {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, {{{0, 0, 0}, {-1, 0, 0}, {0, 1, 0}}}};
+    ASSERT_EQ(loadStl(binaryStl(fins), {.smooth = true, .repair = false}), kOk);
+    const auto corner = std::find_if(mesh->vertices.begin(), mesh->vertices.end(),
+                                     [](const VertexPositionNormal& vertex) { return vertex.position == Float3{}; });
+    ASSERT_NE(corner, mesh->vertices.end());
+    EXPECT_EQ(corner->normal, packNormal({0, 0, -1}));
 }
 
 TEST_F(Loading, EveryFailingStreamCallComesBack)

@@ -2,6 +2,7 @@
 
 #include "kvcore/config/environment.h"
 #include "kvcore/mesh/drop.h"
+#include "kvcore/mesh/heightindex.h"
 #include "kvcore/mesh/queries.h"
 #include "kvcore/mesh/rawmesh.h"
 #include "kvcore/platform/filestreams.h"
@@ -104,6 +105,8 @@ try {
         return E_POINTER;
     if (!node->visible())
         return E_INVALIDARG;
+    // In step with the supports, which map their points onto models under this lock.
+    const std::lock_guard lock(meshHeightIndexLock());
     lowestPoint(*mesh, Matrix::load(matrix)).store(point);
     return S_OK;
 }
