@@ -1,5 +1,6 @@
 #include "support/scratchfolder.h"
 #include "support/windows/hostarchive.h"
+#include "support/windows/picklog.h"
 #include "support/windows/viewtest.h"
 
 #include <cstring>
@@ -114,11 +115,15 @@ TEST_F(RingSupports, ReplaceTheModelsRingsAndIgnoreAPickedSupport)
     ASSERT_EQ(findUnsupported().code, S_OK);
     ASSERT_EQ(ringOnModel(), S_OK);
     const std::string once = savedPoints();
+    look(Lens::orthographic(kFrameSize, {30, -10, kPlate + 25}, {7, -4, kPlate + 1}, 30));
     ASSERT_EQ(ringOnModel(), S_OK);
     EXPECT_EQ(savedPoints(), once) << "the second ring replaces the first, which was never saved";
 
     parameters.height = 10;
-    EXPECT_EQ(ringAt(transformPoint(kFrontWall, kPlacement)), S_FALSE) << "a support was picked";
+    PickLog picks;
+    view->SetPickCallback(PickLog::callback);
+    EXPECT_EQ(ringAt(transformPoint(kFrontWall, kPlacement)), S_FALSE);
+    EXPECT_EQ(picks.take().back().kind, kPickedSupport);
     EXPECT_EQ(savedPoints(), once);
 
     for (float RingSupportParameters::*field :
@@ -194,6 +199,10 @@ TEST_F(RingSupports, ADebugFolderGivenLaterGetsEveryPicture)
     EXPECT_EQ(header[20], 0x80000u) << "signed normals";
     for (const char* name : {"heights_gpu.png", "heights_cpu.png", "normals_gpu.png"})
         EXPECT_GT(std::filesystem::file_size(folder / name), 100u) << name;
+
+    const std::filesystem::path blocked = folder / "heights_cpu.png" / "debug";
+    EXPECT_TRUE(FAILED(ringOnModel(blocked.c_str())));
+    EXPECT_TRUE(log.hasFailure("RingSupports"));
 }
 
 } // namespace
