@@ -44,10 +44,6 @@ private:
         std::array<float, 3> edgesSquared; // (0, 1), (1, 2), (2, 0), in x and y alone
     };
 
-    struct EdgeHash {
-        std::size_t operator()(std::uint64_t edge) const { return std::hash<std::uint64_t>{}(edge); }
-    };
-
     Triangle withCorners(std::array<std::uint32_t, 3> corners) const;
     std::uint32_t midpoint(std::uint32_t a, std::uint32_t b);
     // One triangle at a time, depth first, until the stack is empty.
@@ -57,7 +53,7 @@ private:
     std::vector<VertexPositionNormal> vertices_;
     std::vector<std::uint32_t> indices_;
     std::vector<Triangle> stack_;
-    std::unordered_map<std::uint64_t, std::uint32_t, EdgeHash> midpoints_; // of the node being appended
+    std::unordered_map<std::uint64_t, std::uint32_t> midpoints_; // of the node being appended
 };
 
 } // namespace kelvane::win
