@@ -2,6 +2,7 @@
 // concerns.
 #pragma once
 
+#include "kvnative/supports/rings/normalrender.h"
 #include "kvnative/view/manualplacement.h"
 #include "kvnative/view/renderview.h"
 #include "kvnative/view/viewsettings.h"
@@ -63,6 +64,7 @@ private:
     Cursor cursor_{stage_, models_, [this] { return frameStencilView(); }};
     ViewSupports supports_{stage_};
     ManualPlacement manualPlacement_{models_, cursor_, supports_};
+    std::unique_ptr<CNormalRender> normalRender_; // made for the first ring support
 };
 
 } // namespace kelvane::win

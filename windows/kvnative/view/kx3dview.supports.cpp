@@ -4,6 +4,8 @@
 
 #include "kvcore/supports/file/loadpoints.h"
 #include "kvcore/supports/lattice/baseplatelattice.h"
+#include "kvcore/supports/rings/ringbuilder.h"
+#include "kvcore/supports/rings/ringsupports.h"
 #include "kvnative/supports/findtask.h"
 #include "kvnative/supports/generatetask.h"
 #include "kvnative/utils/streamwrappers.h"
@@ -85,10 +87,50 @@ try {
 }
 KV_GUARD
 
-HRESULT Kx3dView::RingSupports(const POINT*, const RingSupportParameters*, const wchar_t*)
-{
-    return E_NOTIMPL;
+HRESULT Kx3dView::RingSupports(const POINT* position, const RingSupportParameters* parameters,
+                               const wchar_t* debugFolder)
+try {
+    if (!position || !parameters)
+        return E_POINTER;
+    // A reference of its own: the pick calls the host, who may end the job.
+    const SharedSupportsContext context = supports_.searchedContext();
+    if (!context)
+        return kNoSupportsContext;
+    KV_CHECK(checkRingParameters(*parameters));
+
+    std::uint8_t pickedId;
+    const HRESULT picked = cursor_.moveTo({position->x, position->y}, pickedId);
+    KV_CHECK_AS("pickSupport", picked);
+    if (picked != S_OK || pickedId == kNoModelId || context != supports_.searchedContext())
+        return S_FALSE;
+
+    const Path folder = debugFolder ? debugFolder : L"";
+    if (!folder.empty())
+        KV_CHECK(ensureDirectory(folder));
+    if (!normalRender_)
+        normalRender_ = std::make_unique<CNormalRender>();
+    {
+        const RenderLock lock;
+        const Direct3dDevice& gpu = stage_.gpu();
+        const SupportsParameters& job = context->settings.parameters;
+        KV_CHECK(normalRender_->Create(gpu.device.get(), stage_.render().renderState.effects(),
+                                       context->containers.box(), voxelsPerMm(job),
+                                       loadCalibrationGrid(job.calibrationGrid), folder));
+        const HRESULT rendered = normalRender_->Render(gpu.device.get(), gpu.context.get(), stage_.scene(), pickedId);
+        KV_CHECK(rendered);
+        // A support was picked, or a model that is not shown: the last map is another model's.
+        if (rendered != S_OK)
+            return S_FALSE;
+    }
+
+    const Status built = ringSupports(pickedId, *context, *parameters, normalRender_->normals(), folder);
+    KV_CHECK(built);
+    if (built != kOk)
+        return built;
+    KV_CHECK(supports_.refresh());
+    return S_OK;
 }
+KV_GUARD
 
 HRESULT Kx3dView::BasePlateLattice(const LatticeParameters* parameters)
 try {
