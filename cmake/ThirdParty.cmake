@@ -26,8 +26,11 @@ third_party(tess2 ${sources}/libtess2 INCLUDE Include SOURCES
     Source/bucketalloc.c Source/dict.c Source/geom.c Source/mesh.c Source/priorityq.c
     Source/sweep.c Source/tess.c)
 
+include(PatchZlib)
+patch_zlib(${sources}/zlib ${PROJECT_BINARY_DIR}/zlib)
 third_party(zlib ${sources}/zlib INCLUDE . SOURCES
-    adler32.c compress.c crc32.c deflate.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c)
+    adler32.c compress.c crc32.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c)
+target_sources(zlib PRIVATE ${PROJECT_BINARY_DIR}/zlib/deflate.c)
 # Finds the same matches two bytes at a time, and layers consist of little but long matches.
 target_compile_definitions(zlib PRIVATE UNALIGNED_OK)
 
