@@ -91,6 +91,19 @@ TEST_F(WholeJob, GoesFromTheFileToTheProjectorAndGivesEverythingBack)
     const SupportsParameters parameters = defaultSupportsParameters();
     EXPECT_EQ(view->ManualSupport(&underside, kManualApply, &parameters, &reserved), S_OK);
 
+    // Rings under the table's top, in place of the trees there.
+    drawFrame();
+    const POINT top = hoverOver({0.5f, 2.5f, kPlate + 4});
+    const RingSupportParameters rings{.height = 4.5f,
+                                      .overhangAngle = 60,
+                                      .lift = 0.1f,
+                                      .flareWidth = 0.6f,
+                                      .simplificationTolerance = 0.5f,
+                                      .stepHeight = 0.25f,
+                                      .wallSegmentLength = 0.5f,
+                                      .flareExponent = 2};
+    EXPECT_EQ(view->RingSupports(&top, &rings, nullptr), S_OK);
+
     // The lattice, then keep the points, search again and have them back.
     const LatticeParameters lattice{.height = 0.4f, .pitch = 2, .width = 0.3f, .margin = 1};
     ASSERT_EQ(view->BasePlateLattice(&lattice), S_OK);
@@ -117,7 +130,8 @@ TEST_F(WholeJob, GoesFromTheFileToTheProjectorAndGivesEverythingBack)
     const int plateLayer = header.offsetZ - int(header.buildSizeZ * header.densityZ / 2);
     const int tableLayer = plateLayer + int((5 - 0.5f) * 20);
     EXPECT_GT(litPixels(archive.memory.modelLayer(tableLayer)), 0);
-    EXPECT_GT(litPixels(archive.memory.tipsLayer(tableLayer - 12)), 0) << "tips under the table's top";
+    const int legs = 4 * 40 * 40; // pixels of the legs in any layer below the top
+    EXPECT_GT(litPixels(archive.memory.modelLayer(plateLayer + 3 * 20)), legs + 400) << "supports beside the legs";
 
     ComPtr<iLayers> loaded;
     ASSERT_EQ(view->loadLayers(&archive, loaded.put()), S_OK);
