@@ -42,4 +42,17 @@ constexpr SupportsParameters defaultSupportsParameters()
         .meshDetail = 0.1f};
 }
 
+// Rings under whatever faces down within 60 degrees and lies lower than `height` above the plate.
+constexpr RingSupportParameters defaultRingParameters(float height = 2.5f)
+{
+    return {.height = height,
+            .overhangAngle = 60,
+            .lift = 0.1f,
+            .flareWidth = 0.6f,
+            .simplificationTolerance = 0.5f,
+            .stepHeight = 0.25f,
+            .wallSegmentLength = 0.5f,
+            .flareExponent = 2};
+}
+
 } // namespace kelvane::test

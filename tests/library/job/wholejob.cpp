@@ -94,14 +94,7 @@ TEST_F(WholeJob, GoesFromTheFileToTheProjectorAndGivesEverythingBack)
     // Rings under the table's top, in place of the trees there.
     drawFrame();
     const POINT top = hoverOver({0.5f, 2.5f, kPlate + 4});
-    const RingSupportParameters rings{.height = 4.5f,
-                                      .overhangAngle = 60,
-                                      .lift = 0.1f,
-                                      .flareWidth = 0.6f,
-                                      .simplificationTolerance = 0.5f,
-                                      .stepHeight = 0.25f,
-                                      .wallSegmentLength = 0.5f,
-                                      .flareExponent = 2};
+    const RingSupportParameters rings = defaultRingParameters(4.5f);
     EXPECT_EQ(view->RingSupports(&top, &rings, nullptr), S_OK);
 
     // The lattice, then keep the points, search again and have them back.

@@ -51,14 +51,7 @@ protected:
         return file.memory.bytes;
     }
 
-    RingSupportParameters parameters{.height = 2.5f,
-                                     .overhangAngle = 60,
-                                     .lift = 0.1f,
-                                     .flareWidth = 0.6f,
-                                     .simplificationTolerance = 0.5f,
-                                     .stepHeight = 0.25f,
-                                     .wallSegmentLength = 0.5f,
-                                     .flareExponent = 2};
+    RingSupportParameters parameters = defaultRingParameters();
     ComPtr<iModel> model;
 };
 
@@ -94,7 +87,6 @@ TEST_F(RingSupports, StandUnderTheModelInTheViewAndInTheLayers)
     HostArchive archive;
     const ComPtr<iLayers> layers = slice(defaultSlicingParameters(1)).result;
     ASSERT_TRUE(layers && layers->kompress(nullptr) == S_OK && layers->save(&archive, 0, 0) == S_OK);
-    // 20 layers a millimetre: the ring alone 1 mm above the plate, and the L alone just above its underside.
     // 20 layers a millimetre: the ring stands alone for the first 2 mm, and the L lies on it for 1 mm.
     std::vector<std::int32_t> lit;
     for (std::int32_t layer = 0; layer < archive.memory.header.layerCount; ++layer)
