@@ -6,7 +6,9 @@
 #include "kvcore/utils/matrix.h"
 #include "kvcore/utils/text.h"
 
+#include <climits>
 #include <functional>
+#include <optional>
 
 namespace kelvane::test {
 namespace {
@@ -42,6 +44,35 @@ struct Calibration {
 // A voxel of a decoded job: pixels of the print area, counted from its corner, and layers above the plate.
 using Place = Int3;
 
+// The part of a layer picture that holds all its lit pixels, so that jobs of many layers fit into 32 bits.
+class LitPart {
+public:
+    explicit LitPart(const Image8& image)
+    {
+        Int2 low{image.width(), image.height()}, high{-1, -1};
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.row(y)[x] != 0)
+                    low = min(low, Int2{x, y}), high = max(high, Int2{x, y});
+        origin = low;
+        size = max(high - low + Int2{1, 1}, Int2{0, 0});
+        for (int y = 0; y < size.y; ++y)
+            pixels.insert(pixels.end(), image.row(origin.y + y) + origin.x,
+                          image.row(origin.y + y) + origin.x + size.x);
+    }
+
+    std::uint8_t at(Int2 pixel) const
+    {
+        const Int2 inside = pixel - origin;
+        if (inside.x < 0 || inside.y < 0 || inside.x >= size.x || inside.y >= size.y)
+            return 0;
+        return pixels[std::size_t(inside.y) * size.x + inside.x];
+    }
+
+    Int2 origin, size; // in pixels of the picture
+    std::vector<std::uint8_t> pixels;
+};
+
 // The layers of one job, placed in the print area.
 class Sliced {
 public:
@@ -52,8 +83,12 @@ public:
         corner_ = area / 2 - Int2{header_.offsetX, header_.offsetY};
         plateLayer_ = header_.offsetZ - int(std::lround(header_.buildSizeZ * header_.densityZ / 2));
         for (int layer = 0; layer < header_.layerCount; ++layer) {
-            all_.push_back(archive.modelLayer(layer));
-            tips_.push_back(archive.tipsLayer(layer));
+            const LitPart& lit = all_.emplace_back(archive.modelLayer(layer));
+            tips_.emplace_back(archive.tipsLayer(layer));
+            if (lit.size.x > 0) {
+                litLow_ = min(litLow_, lit.origin);
+                litHigh_ = max(litHigh_, lit.origin + lit.size);
+            }
         }
     }
 
@@ -62,12 +97,19 @@ public:
         return {int(std::lround(header_.buildSizeX * header_.densityX)),
                 int(std::lround(header_.buildSizeY * header_.densityY))};
     }
-    std::size_t voxelCount() const { return std::size_t(header_.width) * header_.height * header_.layerCount; }
-    // Requires a voxel of the layers.
+
+    // Of the box around every solid voxel.
+    std::size_t voxelCount() const
+    {
+        const Int2 size = max(litHigh_ - litLow_, Int2{0, 0});
+        return std::size_t(size.x) * size.y * all_.size();
+    }
+    // Requires a solid voxel.
     std::size_t indexOf(Place p) const
     {
-        const Int2 pixel = Int2{p.x, p.y} - corner_;
-        return (std::size_t(p.z + plateLayer_) * header_.height + pixel.y) * header_.width + pixel.x;
+        const Int2 pixel = Int2{p.x, p.y} - corner_ - litLow_;
+        return (std::size_t(p.z + plateLayer_) * (litHigh_.y - litLow_.y) + pixel.y) * (litHigh_.x - litLow_.x) +
+               pixel.x;
     }
 
     bool solid(Place p) const { return at(all_, p) != 0; }
@@ -77,12 +119,12 @@ public:
     template <class Visitor>
     void forEachSolid(Visitor&& visit) const
     {
-        for (int layer = 0; layer < header_.layerCount; ++layer) {
-            const Image8& image = all_[layer];
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    if (image.row(y)[x] != 0)
-                        visit(Place{corner_.x + x, corner_.y + y, layer - plateLayer_});
+        for (int layer = 0; layer < int(all_.size()); ++layer) {
+            const LitPart& lit = all_[layer];
+            for (int y = 0; y < lit.size.y; ++y)
+                for (int x = 0; x < lit.size.x; ++x)
+                    if (lit.pixels[std::size_t(y) * lit.size.x + x] != 0)
+                        visit(Place{corner_.x + lit.origin.x + x, corner_.y + lit.origin.y + y, layer - plateLayer_});
         }
     }
 
@@ -94,24 +136,21 @@ public:
         return Double2{-straight.x / header_.densityX, -straight.y / header_.densityY}.as<float>();
     }
 
-    std::uint32_t digest;
-
 private:
-    std::uint8_t at(const std::vector<Image8>& layers, Place p) const
+    std::uint8_t at(const std::vector<LitPart>& layers, Place p) const
     {
         const int layer = p.z + plateLayer_;
-        const Int2 pixel = Int2{p.x, p.y} - corner_;
-        if (layer < 0 || layer >= int(layers.size()) || pixel.x < 0 || pixel.y < 0 ||
-            pixel.x >= layers[layer].width() || pixel.y >= layers[layer].height())
+        if (layer < 0 || layer >= int(layers.size()))
             return 0;
-        return layers[layer].row(pixel.y)[pixel.x];
+        return layers[layer].at(Int2{p.x, p.y} - corner_);
     }
 
     LayersHeader header_;
     Calibration calibration_;
     Int2 corner_;
     int plateLayer_;
-    std::vector<Image8> all_, tips_;
+    std::vector<LitPart> all_, tips_;
+    Int2 litLow_{INT_MAX, INT_MAX}, litHigh_{INT_MIN, INT_MIN};
 };
 
 // Counts the voxels that break a rule, and keeps the first of them to show.
@@ -292,16 +331,14 @@ protected:
         std::memcpy(calibration_.grid, parametersFor(GetParam()).calibrationGrid, sizeof calibration_.grid);
     }
 
-    Sliced sliceAndStore()
+    void sliceAndStore(std::optional<Sliced>& job)
     {
         const auto [sliced, layers] = slice(slicingFor(GetParam()));
-        EXPECT_EQ(sliced, S_OK);
+        ASSERT_EQ(sliced, S_OK);
         HostArchive archive;
-        EXPECT_EQ(layers->kompress(nullptr), S_OK);
-        EXPECT_EQ(layers->save(&archive, 0, 0), S_OK);
-        Sliced job(archive.memory, calibration_);
-        job.digest = archive.memory.digest();
-        return job;
+        ASSERT_EQ(layers->kompress(nullptr), S_OK);
+        ASSERT_EQ(layers->save(&archive, 0, 0), S_OK);
+        job.emplace(archive.memory, calibration_);
     }
 
     // Where, seen from below, a frame differs from the plain one as `differs` says; in millimetres of the plate.
@@ -351,12 +388,11 @@ TEST_P(SupportedJob, WouldPrint)
     ASSERT_EQ(view->RefreshSupports(), S_OK);
     const Box shown = changedSince(
         plain, [](Pixel now, Pixel before) { return now != before && now.g > now.r + 30 && now.g > now.b + 30; });
-    const Sliced job = sliceAndStore();
-    const Sliced again = sliceAndStore();
-    EXPECT_EQ(again.digest, job.digest) << "the same supports on every run";
-
+    std::optional<Sliced> supported, alone;
+    ASSERT_NO_FATAL_FAILURE(sliceAndStore(supported));
     ASSERT_EQ(view->ClearSupports(), S_OK);
-    const Sliced models = sliceAndStore();
+    ASSERT_NO_FATAL_FAILURE(sliceAndStore(alone));
+    const Sliced &job = *supported, &models = *alone;
 
     Breaches leftOut, outside, touching, belowThePlate;
     const Int2 area = job.printArea();
@@ -407,9 +443,9 @@ TEST_P(SupportedJob, WouldPrint)
 INSTANTIATE_TEST_SUITE_P(, SupportedJob, ::testing::ValuesIn(kJobs), ::testing::PrintToStringParamName());
 
 // The library reads its thread count when it is loaded, so each count gets a library of its own.
-TEST(SupportedJobs, AreTheSameOnEveryThreadCount)
+TEST(SupportedJobs, AreTheSameOnEveryRunAndThreadCount)
 {
-    const Job& job = kJobs[4];
+    const Job& job = kJobs[5];
     std::vector<std::uint32_t> digests;
     for (const char* threads : {"OMP_NUM_THREADS=1", "OMP_NUM_THREADS=6"}) {
         ASSERT_EQ(_putenv(threads), 0);
