@@ -275,7 +275,7 @@ std::ostream& operator<<(std::ostream& out, const Job& job)
 }
 
 // Off the plate's centre, and none the same on its two sides.
-const Triangles kBallNearTheEdge = sphere({19.5f, -9, kPlate + 5.5f}, 2.5f, 800);
+const Triangles kBallNearTheEdge = sphere({21.3f, -9, kPlate + 5.5f}, 2.5f, 800);
 const Triangles kTableWithAnOverhang = unionOfBoxes({{{-6, 2, kPlate + 3}, {2, 6, kPlate + 3.5f}},
                                                      {{-6, 2, kPlate}, {-5.5f, 2.5f, kPlate + 3}},
                                                      {{-6, 5.5f, kPlate}, {-5.5f, 6, kPlate + 3}},
