@@ -167,16 +167,30 @@ struct Breaches {
 
 constexpr Int3 kSixNeighbours[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
 
+// Which solid voxels of a job a walk has come to.
+class Reached {
+public:
+    explicit Reached(const Sliced& job) : job_(job), reached_(job.voxelCount()) {}
+
+    // Whether the walk had come to the voxel before; from now on it has.
+    bool operator()(Place p)
+    {
+        auto bit = reached_[job_.indexOf(p)];
+        const bool before = bit;
+        bit = true;
+        return before;
+    }
+
+private:
+    const Sliced& job_;
+    std::vector<bool> reached_;
+};
+
 // The first voxel of every 4-connected region of a layer that stands neither on the layer below nor on the plate.
 Breaches regionsInTheAir(const Sliced& job)
 {
     Breaches breaches;
-    std::vector<bool> seen(job.voxelCount());
-    const auto visited = [&](Place p) {
-        const bool was = seen[job.indexOf(p)];
-        seen[job.indexOf(p)] = true;
-        return was;
-    };
+    Reached visited(job);
     job.forEachSolid([&](Place start) {
         if (visited(start))
             return;
@@ -200,13 +214,8 @@ Breaches regionsInTheAir(const Sliced& job)
 Breaches supportsThatHoldNothing(const Sliced& job, const Sliced& models)
 {
     Breaches breaches;
-    std::vector<bool> seen(job.voxelCount());
+    Reached visited(job);
     const auto isSupport = [&](Place p) { return job.solid(p) && !models.solid(p); };
-    const auto visited = [&](Place p) {
-        const bool was = seen[job.indexOf(p)];
-        seen[job.indexOf(p)] = true;
-        return was;
-    };
     job.forEachSolid([&](Place start) {
         if (!isSupport(start) || visited(start))
             return;
