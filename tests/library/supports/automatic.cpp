@@ -65,6 +65,28 @@ TEST_F(AutomaticSupports, AreFoundGrownShownAndCleared)
     EXPECT_EQ(parameters.areaSpacing, defaultSupportsParameters().areaSpacing);
 }
 
+// A set of the host's own has no job behind it.
+struct SetWithoutJob final : HostObject<iUnsupportedSet> {
+    const void* KELVANE_CALL getContext() override { return nullptr; }
+};
+
+TEST_F(AutomaticSupports, ASetWithoutAJobTintsNothingAndGrowsNothing)
+{
+    addModel(slabAt(10));
+    look(Lens::orthographic({200, 120}, {10, 1, kPlate - 30}, {10, 1, kPlate}, 8));
+    const Picture plain = frame();
+    const auto [found, areas] = findUnsupported();
+    ASSERT_EQ(view->ShowUnsupported(areas.get()), S_OK);
+    EXPECT_FALSE(frame() == plain) << "the underside is tinted";
+
+    SetWithoutJob empty;
+    EXPECT_EQ(view->ShowUnsupported(&empty), S_OK);
+    EXPECT_TRUE(frame() == plain);
+    ComPtr<ITask> task;
+    EXPECT_EQ(view->BuildSupportsAsync(&empty, nullptr, 0, nullptr, nullptr, task.put()), kNoSupportsContext);
+    EXPECT_FALSE(task);
+}
+
 TEST_F(AutomaticSupports, AModelThatStandsOnThePlateNeedsNone)
 {
     addModel(box({0, 0, kPlate}, {2, 2, kPlate + 1}));
