@@ -65,9 +65,13 @@ TEST_F(AutomaticSupports, AreFoundGrownShownAndCleared)
     EXPECT_EQ(parameters.areaSpacing, defaultSupportsParameters().areaSpacing);
 }
 
-// A set of the host's own has no job behind it.
+// A set of the host's own has no job behind it, whatever it says.
 struct SetWithoutJob final : HostObject<iUnsupportedSet> {
-    const void* KELVANE_CALL getContext() override { return nullptr; }
+    const void* KELVANE_CALL getContext() override
+    {
+        ADD_FAILURE() << "The engine must not look into a set that it did not make";
+        return this;
+    }
 };
 
 TEST_F(AutomaticSupports, ASetWithoutAJobTintsNothingAndGrowsNothing)

@@ -5,8 +5,23 @@
 #include "kvcore/utils/functionref.h"
 #include "kvnative/utils/streamwrappers.h"
 
+#include <mutex>
+#include <unordered_set>
+
 namespace kelvane::win {
 namespace {
+
+// The unsupported-area sets that are alive, by the interface that the host holds.
+struct LiveSets {
+    std::mutex mutex;
+    std::unordered_set<const iUnsupportedSet*> sets;
+};
+
+LiveSets& liveSets()
+{
+    static LiveSets live;
+    return live;
+}
 
 HRESULT saveTo(iWriteStream* stream, std::uint32_t& written, FunctionRef<Status(iStreamForWrite&)> save)
 {
@@ -66,10 +81,25 @@ try {
 }
 KV_GUARD
 
+CUnsupportedSet::CUnsupportedSet(SharedSupportsContext context) : CContextHandle(std::move(context))
+{
+    LiveSets& live = liveSets();
+    const std::lock_guard lock(live.mutex);
+    live.sets.insert(this);
+}
+
+CUnsupportedSet::~CUnsupportedSet()
+{
+    LiveSets& live = liveSets();
+    const std::lock_guard lock(live.mutex);
+    live.sets.erase(this);
+}
+
 SharedSupportsContext contextOf(iUnsupportedSet& set)
 {
-    const auto* context = static_cast<const SharedSupportsContext*>(set.getContext());
-    return context ? *context : nullptr;
+    LiveSets& live = liveSets();
+    const std::lock_guard lock(live.mutex);
+    return live.sets.contains(&set) ? static_cast<CUnsupportedSet&>(set).context_ : nullptr;
 }
 
 } // namespace kelvane::win

@@ -27,7 +27,17 @@ protected:
     const SharedSupportsContext context_;
 };
 
-using CUnsupportedSet = CContextHandle<iUnsupportedSet>;
+// A host may hand back any object as an iUnsupportedSet, so the engine looks only into those that it made itself.
+class CUnsupportedSet final : public CContextHandle<iUnsupportedSet> {
+public:
+    explicit CUnsupportedSet(SharedSupportsContext context);
+    ~CUnsupportedSet() override;
+    CUnsupportedSet(const CUnsupportedSet&) = delete;
+    CUnsupportedSet& operator=(const CUnsupportedSet&) = delete;
+
+    // Null for a set that has none, or that is not the engine's.
+    friend SharedSupportsContext contextOf(iUnsupportedSet& set);
+};
 
 class CSupportsSet final : public CContextHandle<iSupportsSet> {
 public:
@@ -41,7 +51,6 @@ public:
     HRESULT KELVANE_CALL getParameters(SupportsParameters* parameters) override;
 };
 
-// Null for a set that has none.
 SharedSupportsContext contextOf(iUnsupportedSet& set);
 
 } // namespace kelvane::win
