@@ -31,10 +31,20 @@ protected:
     }
 };
 
+TEST_F(BasePlateLattice, NeedsASearchThatHasFilledTheJobAsStoredPointsDo)
+{
+    HostReadStream nothing("");
+    EXPECT_EQ(view->BasePlateLattice(&kLattice), kNoSupportsContext);
+    EXPECT_EQ(view->loadSupportPoints(&nothing, nullptr, 0, 0), kNoSupportsContext);
+
+    place(addModel(box({0, 0, kPlate}, {1, 1, kPlate + 1})), Matrix::scaling(Float3::all(1e7f)));
+    EXPECT_EQ(findUnsupported().code, kVolumeTooLarge);
+    EXPECT_EQ(view->BasePlateLattice(&kLattice), kNoSupportsContext);
+    EXPECT_EQ(view->loadSupportPoints(&nothing, nullptr, 0, 0), kNoSupportsContext);
+}
+
 TEST_F(BasePlateLattice, IsSlicedAroundTheFootOfTheModelAndStaysThroughARefusal)
 {
-    EXPECT_EQ(view->BasePlateLattice(&kLattice), kNoSupportsContext);
-
     // Off centre and longer than wide, so that a lattice that is mirrored or turned misses it.
     const ComPtr<iModel> model = addModel(box({0, 0, kPlate}, {5, 2, kPlate + 1}));
     place(model, rotation({0, 0, 1}, 20) * Matrix::translation({9, -7, 0}));
