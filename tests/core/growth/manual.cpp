@@ -1,7 +1,10 @@
 #include "yard.h"
 
+#include "kvcore/supports/file/loadpoints.h"
+#include "kvcore/supports/file/savepoints.h"
 #include "kvcore/supports/manual/manualsupports.h"
 #include "kvcore/supports/mesh/supportmesh.h"
+#include "support/memorystream.h"
 #include "support/supportsjob.h"
 
 namespace kelvane::test {
@@ -79,9 +82,37 @@ TEST_F(ManualSupports, ClickPutsATipUnderTheCursorAndTiesItToTheModel)
     const ModelAnchor& anchor = stored.points.at(0).anchor;
     EXPECT_EQ(anchor.modelId, 1);
     EXPECT_EQ(anchor.kind, PointKind::Manual);
-    EXPECT_TRUE(near(transformPoint(anchor.localPosition, placement), {7, 1, -34}, 0.03f));
+    EXPECT_TRUE(near(transformPoint(anchor.localPosition, placement), {7, 1, -34}));
     EXPECT_TRUE(near(anchor.localDirection, {0, 0, -1}));
     EXPECT_EQ(stored.settings.at(0).headLength, 0.2f);
+}
+
+TEST_F(ManualSupports, ATipOnASlopeIsStoredInTheModelsOwnTermsAndGrowsAgainFromThem)
+{
+    // The same shelf again, tilted, so that its normal is neither vertical nor the same after a half turn.
+    const Matrix tilted = rotation({1, 0, 0}, 20) * rotation({0, 0, 1}, 30) * Matrix::translation({-14, 0, -33});
+    SceneNode& slope = add(solid, tilted);
+    search();
+    const Float3 normal = normalize(transformDirection({0, 0, -1}, tilted));
+    const Ray ray = rayTo(transformPoint({1, 2, 0}, tilted), Float3{0.2f, 0, 0} - normal);
+    ASSERT_EQ(remeshed(manualAddSupport(context, slope, underside, parameters, ray)), kOk);
+
+    const StoredSupportPoints stored = graph().collectForSaving();
+    ASSERT_EQ(stored.points.size(), 1u);
+    EXPECT_TRUE(near(stored.points[0].anchor.localDirection, {0, 0, -1}));
+    const auto tipOf = [&] {
+        const auto& edges = graph().trees()[0].edges;
+        return std::ranges::find(edges, EdgeRole::Tip, &sSupportsGraphEdge::role)->segment;
+    };
+    const SegmentDesc clicked = tipOf();
+
+    MemoryStream saved;
+    ASSERT_EQ(savePoints(context, saved, ModelAnchor::kNoModel), kOk);
+    MemoryStream file(saved.bytes);
+    ASSERT_EQ(loadPoints(context, file, {}, {}), kOk);
+    const SegmentDesc loaded = tipOf();
+    EXPECT_TRUE(near(loaded.a, clicked.a, 0.01f));
+    EXPECT_TRUE(near(loaded.b, clicked.b, 0.01f));
 }
 
 TEST_F(ManualSupports, RefusedClicksSayWhyAndChangeNothing)

@@ -165,6 +165,31 @@ TEST_F(ManualSupports, APreviewFollowsTheCursorAndLeavesNoTrace)
     EXPECT_NE(slicedDigest(), plainLayers);
 }
 
+TEST_F(ManualSupports, AreSavedOnTheModelAndComeBackWhereverItIsMovedAndTurned)
+{
+    ASSERT_EQ(manualAt(kTarget, kManualApply), S_OK);
+    ComPtr<iSupportsSet> supports;
+    ASSERT_EQ(view->getSupports(supports.put()), S_OK);
+    HostWriteStream failing, saved;
+    failing.memory.failingCall = 3;
+    std::uint32_t written = 7;
+    EXPECT_EQ(supports->savePoints(&failing, kSaveEveryModel, &written), kStreamFailure);
+    EXPECT_EQ(written, 0u);
+    ASSERT_EQ(supports->savePoints(&saved, kSaveEveryModel, &written), S_OK);
+
+    const Matrix moved = rotation({0, 0, 1}, -50) * Matrix::translation({-6, 3, kUnderside + 2});
+    place(model, moved);
+    ASSERT_EQ(findUnsupported().code, S_OK);
+    HostReadStream file(saved.memory.bytes);
+    ASSERT_EQ(view->loadSupportPoints(&file, nullptr, 0, 0), S_OK);
+    EXPECT_EQ(tips().size(), 1u);
+
+    const Float3 tip = transformPoint(transformPoint(kTarget, matrixInverse(transform)), moved);
+    look(Lens::perspective(kFrameSize, tip + Float3{5, -45, -15}, {tip.x - 1, tip.y - 1, kPlate + 4}));
+    EXPECT_EQ(manualAt({tip.x, tip.y, kPlate + 4}, kManualRemove | kManualApply), S_OK);
+    EXPECT_TRUE(tips().empty());
+}
+
 TEST_F(ManualSupports, ARemovalPassesThroughWhatTheSectionHasCutAway)
 {
     constexpr Float3 kInFront{9, -1, kUnderside};

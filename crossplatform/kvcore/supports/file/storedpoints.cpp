@@ -30,7 +30,8 @@ Status placeStoredPoint(SupportsBuilder& builder, const ModelSliceInput& model, 
 
     anchor.modelId = model.modelId;
     const Float3 position = transformPoint(anchor.localPosition, model.transform);
-    const Float3 direction = normalize(transformDirection(anchor.localDirection, model.transform));
+    // The model's transform leads into the voxels' frame, which is the scene turned half a turn.
+    const Float3 direction = normalize(transformDirection(anchor.localDirection, model.transform * kHalfTurn));
     return builder.buildSupport({builder.supportVoxelFromMm(position), builder.supportDirection(direction), anchor})
                ? kOk
                : kFalse;

@@ -12,13 +12,12 @@ Float3 voxelOfScenePoint(const SupportsBuilder& builder, Float3 position)
     return builder.supportVoxelFromMm(transformDirection(position, kHalfTurn));
 }
 
-// The direction is that of the scene and the position that of the voxels' frame, yet both go through the one matrix.
-// Loading undoes it the same way, and files rely on that.
-ModelAnchor anchorOn(const SceneNode& model, Float3 positionMm, Float3 sceneDirection)
+// The point that was picked, not the voxel it went to: loading takes it to the voxels the same way again.
+ModelAnchor anchorOn(const SceneNode& model, const SurfacePoint& surface)
 {
-    const Matrix toModel = matrixInverse(model.localMatrix() * kHalfTurn);
-    return {model.modelId, PointKind::Manual, transformPoint(positionMm, toModel),
-            normalize(transformDirection(sceneDirection, toModel))};
+    const Matrix toModel = matrixInverse(model.localMatrix());
+    return {model.modelId, PointKind::Manual, transformPoint(surface.position, toModel),
+            normalize(transformDirection(surface.normal, toModel))};
 }
 
 Status placeManualSupport(SupportsBuilder& builder, const SceneNode& model, const SurfacePoint& surface,
@@ -29,8 +28,7 @@ Status placeManualSupport(SupportsBuilder& builder, const SceneNode& model, cons
         return kSurfaceTooSteep;
 
     const Float3 position = voxelOfScenePoint(builder, surface.position);
-    const sSupportPoint point{position, normalize(builder.supportDirection(surface.normal)),
-                              anchorOn(model, builder.tipPositionMm(position), surface.normal)};
+    const sSupportPoint point{position, normalize(builder.supportDirection(surface.normal)), anchorOn(model, surface)};
     return builder.buildSupport(point, placement) ? kOk : kFail;
 }
 
