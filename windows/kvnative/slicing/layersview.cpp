@@ -65,12 +65,14 @@ HRESULT CLayersView::makeTexture(DWORD usage, D3DPOOL pool, ComPtr<IDirect3DText
 HRESULT CLayersView::createTexture()
 {
     KV_CHECK(makeTexture(D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, shownTexture_));
-    // Direct3D copies only what was drawn since the last copy, but a new texture needs the black margins too, and the
-    // last picture where the layer to show again has no tips.
+    // Direct3D copies only what was drawn since the last copy, but a new texture needs the black margins too.
     KV_CHECK(drawingTexture_->AddDirtyRect(nullptr));
-    KV_CHECK(device_->UpdateTexture(drawingTexture_.get(), shownTexture_.get()));
     const std::optional<Picture> last = std::exchange(shown_, std::nullopt);
-    return last ? previewLayer(last->layer, last->mode) : S_OK;
+    if (!last)
+        return S_OK;
+    // The drawing still holds the last picture, which must stay where the layer to show again has no tips.
+    KV_CHECK(device_->UpdateTexture(drawingTexture_.get(), shownTexture_.get()));
+    return previewLayer(last->layer, last->mode);
 }
 
 HRESULT CLayersView::setFrontBufferAvailable(BOOL available)
