@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace kelvane {
 namespace {
@@ -16,19 +17,11 @@ bool isUndefined(Float2 point)
     return std::isnan(point.x) || std::isnan(point.y);
 }
 
-// In double, where the float distances of the points in the box are all larger.
-double squaredDistanceToBox(Float2 point, Float2 min, Float2 max)
+// Rounding keeps order, so the float distance grows with the distance along each axis. The distance to the point of a
+// box nearest to `from` is then no more than that of any point in the box, exactly as the points compare.
+float distanceToBox(Float2 from, Float2 low, Float2 high)
 {
-    const auto gap = [](float low, float high, float x) { return std::max({double(low) - x, 0.0, double(x) - high}); };
-    const double dx = gap(min.x, max.x, point.x), dy = gap(min.y, max.y, point.y);
-    return dx * dx + dy * dy;
-}
-
-// Float rounding moves a squared distance by a few units in its 24th bit, and underflow by less than the margin, so a
-// box so far away holds no point that could win or tie.
-bool isBeyond(double boxDistance, float best)
-{
-    return boxDistance > double(best) * (1 + 1e-5) + 1e-37;
+    return lengthSquared(max(low, min(from, high)) - from);
 }
 
 } // namespace
@@ -97,7 +90,7 @@ std::uint32_t NearestEarlierPoint::before(std::uint32_t position) const
 
 void NearestEarlierPoint::search(const Node& node, std::uint32_t limit, Nearest& nearest) const
 {
-    if (node.earliest >= limit || isBeyond(squaredDistanceToBox(nearest.from, node.min, node.max), nearest.distance))
+    if (node.earliest >= limit || !mayHoldNearer(node, nearest))
         return;
     if (node.children[0] == kNone) {
         for (std::uint32_t i = node.begin; i < node.end; ++i) {
@@ -110,13 +103,22 @@ void NearestEarlierPoint::search(const Node& node, std::uint32_t limit, Nearest&
         }
         return;
     }
-    const Node* near = &nodes_[node.children[0]];
-    const Node* far = &nodes_[node.children[1]];
-    if (squaredDistanceToBox(nearest.from, far->min, far->max) <
-        squaredDistanceToBox(nearest.from, near->min, near->max))
-        std::swap(near, far);
-    search(*near, limit, nearest);
-    search(*far, limit, nearest);
+    const Node* first = &nodes_[node.children[0]];
+    const Node* second = &nodes_[node.children[1]];
+    const auto rank = [&](const Node* child) {
+        return std::pair(distanceToBox(nearest.from, child->min, child->max), child->earliest);
+    };
+    if (rank(second) < rank(first))
+        std::swap(first, second);
+    search(*first, limit, nearest);
+    search(*second, limit, nearest);
+}
+
+// A point at the same distance wins only if it comes earlier.
+bool NearestEarlierPoint::mayHoldNearer(const Node& node, const Nearest& nearest)
+{
+    const float least = distanceToBox(nearest.from, node.min, node.max);
+    return least < nearest.distance || (least == nearest.distance && node.earliest < nearest.position);
 }
 
 } // namespace kelvane

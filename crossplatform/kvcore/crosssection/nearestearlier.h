@@ -1,6 +1,7 @@
 // Finds, for a point of a list, the nearest of the points before it, as comparing it with each of them in turn would:
 // by the squared distance that floats give, the first on a tie, and with the same answers for infinite and undefined
-// coordinates. A tree of boxes over the finite points answers in about log n steps instead of n.
+// coordinates. A tree of boxes over the finite points answers in about log n steps instead of n, ties included: a box
+// is passed over when it can hold nothing nearer, nor anything as near and earlier.
 #pragma once
 
 #include "kvcore/utils/vector.h"
@@ -31,6 +32,7 @@ private:
 
     std::uint32_t build(std::uint32_t begin, std::uint32_t end);
     void search(const Node& node, std::uint32_t limit, Nearest& nearest) const;
+    static bool mayHoldNearer(const Node& node, const Nearest& nearest);
 
     std::span<const Float2> points_;
     std::vector<std::uint32_t> order_; // the positions of the finite points, grouped by node

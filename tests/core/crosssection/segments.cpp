@@ -136,5 +136,16 @@ TEST_F(Chaining, HundredThousandLooseEndsAreBridged)
     EXPECT_TRUE(std::ranges::all_of(surplus, [](int balance) { return balance == 0; }));
 }
 
+TEST_F(Chaining, LooseEndsTooCloseToTellApartGoToTheFirst)
+{
+    // Their squared distances all underflow to zero.
+    std::vector<Float2> points(100000);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        points[i] = {float(i) * 1e-30f, float(i % 7) * 1e-30f};
+    const NearestEarlierPoint nearest(points);
+    for (std::uint32_t position = 1; position < points.size(); ++position)
+        ASSERT_EQ(nearest.before(position), 0u) << position;
+}
+
 } // namespace
 } // namespace kelvane::test
