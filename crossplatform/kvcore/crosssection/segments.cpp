@@ -1,5 +1,6 @@
 #include "kvcore/crosssection/segments.h"
 
+#include "kvcore/crosssection/nearestearlier.h"
 #include "kvcore/mesh/buckets.h"
 
 namespace kelvane {
@@ -74,20 +75,22 @@ void SectionSegments::chainSegments()
     for (const auto [from, to] : segments_)
         ++surplusLeaving[from], --surplusLeaving[to];
     std::vector<std::uint32_t> looseEnds;
-    for (std::uint32_t point = 0; point < points_.size(); ++point)
-        if (surplusLeaving[point] != 0)
+    std::vector<Float2> endPoints;
+    for (std::uint32_t point = 0; point < points_.size(); ++point) {
+        if (surplusLeaving[point] != 0) {
             looseEnds.push_back(point);
+            endPoints.push_back(points()[point]);
+        }
+    }
 
-    // The surpluses sum to zero, so the last point is left with none.
-    while (looseEnds.size() > 1) {
-        const std::uint32_t end = looseEnds.back();
-        looseEnds.pop_back();
+    // Each end is bridged to the nearest of those before it. The surpluses sum to zero, so the first is left with none.
+    const NearestEarlierPoint nearestEnd(endPoints);
+    for (auto position = std::uint32_t(looseEnds.size()); position-- > 1;) {
+        const std::uint32_t end = looseEnds[position];
         const int surplus = surplusLeaving[end];
         if (surplus == 0)
             continue;
-        const auto distance = [&](std::uint32_t other) { return lengthSquared(points()[other] - points()[end]); };
-        const std::uint32_t nearest = *std::min_element(looseEnds.begin(), looseEnds.end(),
-                                                        [&](auto a, auto b) { return distance(a) < distance(b); });
+        const std::uint32_t nearest = looseEnds[nearestEnd.before(position)];
         segments_.insert(segments_.end(), std::abs(surplus),
                          surplus > 0 ? Segment{nearest, end} : Segment{end, nearest});
         surplusLeaving[nearest] += surplus;

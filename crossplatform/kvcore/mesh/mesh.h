@@ -75,7 +75,6 @@ public:
 
 using TriangleMesh = Mesh<VertexPositionNormal>;
 using ColorMesh = Mesh<VertexPositionColor>;
-using TexturedMesh = Mesh<VertexPositionTexcoord>;
 
 template <class Vertex>
 void computeMeshBounds(Mesh<Vertex>& mesh)

@@ -12,6 +12,13 @@ struct Box {
     Float3 min = Float3::all(FLT_MAX);
     Float3 max = Float3::all(-FLT_MAX);
 
+    static constexpr Box load(const float* values) { return {Float3::load(values), Float3::load(values + 3)}; }
+    constexpr void store(float* values) const
+    {
+        min.store(values);
+        max.store(values + 3);
+    }
+
     constexpr bool empty() const { return min.x > max.x || min.y > max.y || min.z > max.z; }
     constexpr Float3 size() const { return max - min; }
     constexpr Float3 center() const { return (min + max) * 0.5f; }

@@ -15,12 +15,6 @@
 namespace kelvane::win {
 namespace {
 
-void storeBox(const Box& box, float* values)
-{
-    box.min.store(values);
-    box.max.store(values + 3);
-}
-
 const Material* materialFor(DisplayState state)
 {
     const ColorScheme& colors = environment().colors;
@@ -151,7 +145,7 @@ try {
     const auto mesh = getMeshPtr();
     if (!box || !mesh)
         return E_POINTER;
-    storeBox(mesh->bounds, box);
+    mesh->bounds.store(box);
     return S_OK;
 }
 KV_GUARD
@@ -164,10 +158,10 @@ try {
     const auto mesh = getMeshPtr();
     if (!node || !mesh) {
         logWarning("CModel::GetTransformedBounds, scene node is null");
-        storeBox(Box{}, box);
+        Box{}.store(box);
         return S_FALSE;
     }
-    storeBox(transformedBounds(*mesh, node->localMatrix()), box);
+    transformedBounds(*mesh, node->localMatrix()).store(box);
     return S_OK;
 }
 KV_GUARD

@@ -122,8 +122,7 @@ try {
     KV_PROPAGATE(models_.GetModelsBounds(box));
     if (flags & kBoundsWithSupports)
         box.add(supports_.bounds());
-    box.min.store(bounds);
-    box.max.store(bounds + 3);
+    box.store(bounds);
     return S_OK;
 }
 KV_GUARD

@@ -32,8 +32,7 @@ protected:
     IDirect3DDevice9Ex* device9() const { return interop_.device9(); }
     bool multisampled() const { return sampleCount_ > 1; }
 
-    // These require the RenderLock.
-    PixelSize pixelSize() const { return pixelSize_; }
+    // Requires the RenderLock.
     ID3D11ShaderResourceView* frameStencilView() const { return interop_.frameStencilView(); }
 
 private:

@@ -150,7 +150,7 @@ HRESULT ViewModels::GetModelsBounds(Box& bounds) const
     for (const auto& [id, model] : models_) {
         float corners[6];
         KV_CHECK(model->GetTransformedBounds(corners));
-        bounds.add(Box{Float3::load(corners), Float3::load(corners + 3)});
+        bounds.add(Box::load(corners));
     }
     return S_OK;
 }

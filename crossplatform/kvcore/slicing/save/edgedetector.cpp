@@ -15,6 +15,11 @@ namespace {
 constexpr int kReach = 3;
 constexpr int kTaps = 2 * kReach + 1;
 
+bool isOn(const EdgeFilterOptions& options)
+{
+    return options.mode != EdgeFilterMode::Off && (options.interiorLevel < 255 || options.edgeLevel < 255);
+}
+
 // The same taps serve along rows and along columns.
 using Kernel = std::array<std::uint16_t, kTaps>;
 

@@ -9,11 +9,6 @@
 
 namespace kelvane {
 
-constexpr bool isOn(const EdgeFilterOptions& options)
-{
-    return options.mode != EdgeFilterMode::Off && (options.interiorLevel < 255 || options.edgeLevel < 255);
-}
-
 class EdgeDetector {
 public:
     // kFalse when the options ask for nothing and kInvalidArg for an unknown mode; both leave the image alone.
