@@ -1,6 +1,7 @@
 #include "kvcore/slicing/fill/floodfill.h"
 #include "kvcore/slicing/fill/floodfill2.h"
 #include "support/coretest.h"
+#include "support/progresslog.h"
 #include "support/volumes.h"
 
 #include <random>
@@ -165,6 +166,25 @@ TEST(FloodFill, NeverLeavesTheGrid)
         EXPECT_TRUE(sameBlocks(dense, sparse));
         EXPECT_TRUE(log.contains("Fill succeeded, RAM usage: wall 0 elts, 0.00 MB; lvl#1 (bits) "));
     }
+}
+
+// The reporter passes its first call always, and later ones at most every 40 ms.
+TEST(FloodFill, ReportsProgressWithinItsRange)
+{
+    Walls walls;
+    walls.shell({{-20, -20, -20}, {20, 20, 20}});
+    const auto check = [&]<class Fill, class Keys>(double first) {
+        auto volume = walls.rasterized<Keys>();
+        const ProgressLog progress;
+        ProgressReporter reporter(progress.callback);
+        ASSERT_EQ(Fill(volume).Run({&reporter, 0.5, 0.4}), kOk);
+        ASSERT_FALSE(progress.fractions.empty());
+        EXPECT_EQ(progress.fractions.front(), first);
+        EXPECT_TRUE(std::ranges::is_sorted(progress.fractions));
+        EXPECT_LE(progress.fractions.back(), 0.9);
+    };
+    check.template operator()<FloodFill2, SparseKeys>(0.5 + 0.25 * 0.4);
+    check.template operator()<FloodFill, DenseKeys>(0.5 + 0.1 * 0.4);
 }
 
 } // namespace
