@@ -39,6 +39,7 @@ private:
     static constexpr double kRadius = 0.500001;
     // The float just above 1e-6.
     static constexpr double kLeast = 1.0000001111620804e-6;
+    static constexpr double kTie = 1e-9;
 
     struct Face {
         Double3 p, e, f;
@@ -65,9 +66,10 @@ private:
             if (std::abs(det) <= kLeast)
                 continue;
             const double s = (f.z * dy - f.y * dz) / det, t = (e.y * dz - e.z * dy) / det;
-            // A row that runs along the rim of a face hits it, whatever the rounding of s and t.
-            constexpr double kTie = 1e-9;
-            if (s >= -kTie && t >= -kTie && (triangular ? s + t <= 1 + kTie : s <= 1 + kTie && t <= 1 + kTie)) {
+            // Compared in single precision; a row that runs along the rim of a face hits it, whatever the rounding.
+            const auto atLeastZero = [](double value) { return float(value) >= 0 || value >= -kTie; };
+            const auto atMostOne = [](double value) { return float(value) <= 1 || value <= 1 + kTie; };
+            if (atLeastZero(s) && atLeastZero(t) && (triangular ? atMostOne(s + t) : atMostOne(s) && atMostOne(t))) {
                 const int x = roundToEven(float(p.x + s * e.x + t * f.x));
                 first = std::min(first, x);
                 last = std::max(last, x);
