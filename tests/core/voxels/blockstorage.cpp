@@ -129,6 +129,103 @@ TYPED_TEST(BlockStorage, CombineIsTheUnionAndOwnsItsBlocks)
     EXPECT_EQ(a.combine(makeVolume<TypeParam>({{0, 0, 0}, {1, 1, 1}})), kInvalidArg);
 }
 
+// Voxels of a window around the origin, kept one by one.
+class DenseVoxels {
+public:
+    static constexpr VoxelBox kWindow{{-72, -72, -40}, {72, 72, 40}};
+
+    void set(Int3 p) { solid_[indexOf(p)] = true; }
+    bool test(Int3 p) const { return solid_[indexOf(p)]; }
+    std::int64_t count() const { return std::ranges::count(solid_, true); }
+
+    DenseVoxels& operator|=(const DenseVoxels& other)
+    {
+        for (std::size_t index = 0; index < solid_.size(); ++index)
+            solid_[index] = solid_[index] || other.solid_[index];
+        return *this;
+    }
+
+private:
+    static std::size_t indexOf(Int3 p)
+    {
+        const Int3 q = p - kWindow.origin, size = kWindow.size();
+        return (std::size_t(q.z) * size.y + q.y) * size.x + q.x;
+    }
+
+    std::vector<bool> solid_ = std::vector<bool>(std::size_t(kWindow.size().x) * kWindow.size().y * kWindow.size().z);
+};
+
+// Whether a finished volume holds exactly these voxels, with nothing below a full state and no block all full.
+template <class Keys>
+void expectNormalisedAndEqual(const BasicContainersSet<Keys>& volume, const DenseVoxels& expected)
+{
+    std::int64_t wrong = 0;
+    forEachVoxel(DenseVoxels::kWindow, [&](Int3 p) { wrong += isSolid(volume, p) != expected.test(p); });
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(countSolid(volume), expected.count());
+    for (std::uint32_t number = 0; number < volume.level1.size(); ++number)
+        EXPECT_FALSE(volume.level1[number].allSet());
+    for (std::uint32_t number = 0; number < volume.level2.size(); ++number)
+        EXPECT_FALSE(volume.level2[number].full.allSet());
+}
+
+// Like the writers of the supports: loose voxels, and whole leaves and Block2s marked full above them or beside them,
+// across the borders of all three levels.
+template <class Keys>
+BasicContainersSet<Keys> randomVolume(std::mt19937& random, DenseVoxels& truth)
+{
+    const auto within = [&](int low, int high) { return low + int(random() % unsigned(high - low)); };
+    const VoxelBox window = DenseVoxels::kWindow;
+    auto volume = makeVolume<Keys>(window);
+    for (int count = 0; count < 30; ++count) {
+        const Int3 origin{within(-72, 66), within(-72, 66), within(-40, 36)};
+        const VoxelBox box{origin, min(origin + Int3{within(1, 40), within(1, 40), within(1, 20)}, window.end)};
+        addLeafVoxels(volume, box, [&](Int3) { return random() % 8 != 0 || count % 2; });
+        forEachVoxel(box, [&](Int3 p) {
+            if (volume.level1.find(p)->test(Block1::positionOf(p)))
+                truth.set(p);
+        });
+    }
+    const auto markFull = [&]<class Block>(Int3 origin) {
+        Block merged;
+        merged.markFull(origin);
+        if constexpr (std::is_same_v<Block, Block2>)
+            volume.level2.findOrCreate(origin) |= merged;
+        else
+            volume.level3.at(origin) |= merged;
+        forEachVoxel({origin, origin + Block::Child::kSize}, [&](Int3 p) { truth.set(p); });
+    };
+    for (int count = 0; count < 40; ++count)
+        markFull.template operator()<Block2>(blockOrigin<Block1>({within(-72, 72), within(-72, 72), within(-40, 40)}));
+    // A Block2 made full over leaves in every position but one, where a leaf is all ones.
+    const Int3 nearlyFull{0, -64, 0};
+    forEachVoxel(
+        {nearlyFull + Int3{8, 0, 0}, nearlyFull + Block2::kSize},
+        [&](Int3 leaf) { markFull.template operator()<Block2>(leaf); }, Block1::kSize);
+    addLeafVoxels(volume, {nearlyFull, nearlyFull + Int3::all(8)}, [](Int3) { return true; });
+    forEachVoxel({nearlyFull, nearlyFull + Int3::all(8)}, [&](Int3 p) { truth.set(p); });
+    for (const Int3 origin : {Int3{-64, 0, -32}, Int3{0, 0, -32}})
+        markFull.template operator()<Block3>(origin);
+    volume.collapseFullBlocks();
+    return volume;
+}
+
+TYPED_TEST(BlockStorage, CollapseAndCombineAgreeWithTheUnionOfVoxels)
+{
+    std::mt19937 random(5);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        DenseVoxels first, second;
+        auto a = randomVolume<TypeParam>(random, first);
+        expectNormalisedAndEqual(a, first);
+        {
+            const auto b = randomVolume<TypeParam>(random, second);
+            ASSERT_EQ(a.combine(b), kOk);
+        }
+        expectNormalisedAndEqual(a, first |= second);
+    }
+}
+
 TYPED_TEST(BlockStorage, CollapseKeepsNothingBelowAFullState)
 {
     const VoxelBox block2{{-64, 0, -32}, {0, 64, 0}};

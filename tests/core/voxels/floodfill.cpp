@@ -1,6 +1,7 @@
 #include "kvcore/slicing/fill/floodfill.h"
 #include "kvcore/slicing/fill/floodfill2.h"
 #include "support/coretest.h"
+#include "support/progresslog.h"
 #include "support/volumes.h"
 
 #include <random>
@@ -163,8 +164,63 @@ TEST(FloodFill, NeverLeavesTheGrid)
         ASSERT_EQ(FloodFill2(sparse).Run({}), kOk);
         EXPECT_EQ(countSolid(sparse), solid);
         EXPECT_TRUE(sameBlocks(dense, sparse));
-        EXPECT_TRUE(log.contains("Fill succeeded, RAM usage: wall 0 elts, 0.00 MB; lvl#1 (bits) "));
+        EXPECT_TRUE(log.contains("Fill succeeded, RAM usage: wall 0 elts, 1.00 MB; lvl#1 (bits) "));
     }
+}
+
+// Random bits do not compress, so the batches run over the borders of the store's chunks.
+TEST(WallStore, GivesEveryLeafBackFlippedWithItsWalls)
+{
+    const ScopedThreadCount threads(3);
+    const auto check = [&]<class Keys>() {
+        std::mt19937_64 random(9);
+        const auto randomLeaf = [&] {
+            Block1 leaf;
+            for (std::uint64_t& plane : leaf.planes)
+                plane = random() & random();
+            return leaf;
+        };
+        SparseContainer<Block1, Keys> leaves;
+        ASSERT_EQ(leaves.resize({{-512, -512, -128}, {512, 512, 128}}), kOk);
+        for (int count = 0; count < 20'000; ++count)
+            leaves.findOrCreate(Int3{int(random() % 1024), int(random() % 1024), int(random() % 256)} -
+                                Int3{512, 512, 128}) = randomLeaf();
+        std::vector<Block1> expected;
+        CWallStore walls;
+        ASSERT_EQ(walls.backupWalls(leaves), kOk);
+        EXPECT_GT(walls.getMemoryStats().count, CWallStore::kChunkBytes);
+        for (std::uint32_t number = 0; number < leaves.size(); ++number) {
+            const Block1 flooded = randomLeaf();
+            expected.push_back({~flooded | leaves[number]});
+            leaves[number] = flooded;
+        }
+        ASSERT_EQ(walls.flipAndExcludeWalls(leaves), kOk);
+        for (std::uint32_t number = 0; number < leaves.size(); ++number)
+            ASSERT_EQ(leaves[number], expected[number]) << number;
+        EXPECT_EQ(walls.getMemoryStats().count, 0u);
+        EXPECT_EQ(walls.getMemoryStats().bytesAllocated, CWallStore::kChunkBytes);
+    };
+    check.template operator()<SparseKeys>();
+    check.template operator()<DenseKeys>();
+}
+
+// The reporter passes its first call always, and later ones at most every 40 ms.
+TEST(FloodFill, ReportsProgressWithinItsRange)
+{
+    Walls walls;
+    walls.shell({{-20, -20, -20}, {20, 20, 20}});
+    const auto check = [&]<class Fill, class Keys>(double first) {
+        auto volume = walls.rasterized<Keys>();
+        const ProgressLog progress;
+        ProgressReporter reporter(progress.callback);
+        ASSERT_EQ(Fill(volume).Run({&reporter, 0.5, 0.4}), kOk);
+        ASSERT_FALSE(progress.fractions.empty());
+        EXPECT_EQ(progress.fractions.front(), first);
+        EXPECT_TRUE(std::ranges::is_sorted(progress.fractions));
+        EXPECT_LE(progress.fractions.back(), 0.9);
+    };
+    check.template operator()<FloodFill2, SparseKeys>(0.5 + 0.25 * 0.4);
+    check.template operator()<FloodFill, DenseKeys>(0.5 + 0.1 * 0.4);
 }
 
 } // namespace

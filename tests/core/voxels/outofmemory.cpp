@@ -9,12 +9,16 @@ namespace {
 
 // Negative while nothing is to fail.
 std::atomic<long> gAllocationsLeft = -1;
+// Then only the allocations of the threads that work for the test's own count.
+std::atomic<bool> gSpareTestThread = false;
+thread_local bool tIsTestThread = false;
 
 } // namespace
 
 [[gnu::noinline]] void* operator new(std::size_t size)
 {
-    void* memory = gAllocationsLeft-- == 0 ? nullptr : std::malloc(size + !size);
+    const bool counted = !(gSpareTestThread && tIsTestThread);
+    void* memory = counted && gAllocationsLeft-- == 0 ? nullptr : std::malloc(size + !size);
     if (!memory)
         throw std::bad_alloc();
     return memory;
@@ -39,10 +43,13 @@ try {
 }
 KV_GUARD
 
-TEST(OutOfMemory, AnyFailedAllocationEndsTheStageWithItsCode)
+// With `others` set, only allocations on the rasteriser's threads, the fill's workers and the walls' compressors fail.
+void expectEveryFailureEndsTheStage(bool others)
 {
     const ScopedEnvironment env;
     const ScopedThreadCount threads(3);
+    tIsTestThread = true;
+    gSpareTestThread = others;
     const auto mesh = modelMesh(sphere({}, 2, 60));
     const SlicerSettings settings{.resolution = {10, 10, 5}, .mode = {1}};
     const auto whole = makeSlicer(mesh, settings);
@@ -63,7 +70,19 @@ TEST(OutOfMemory, AnyFailedAllocationEndsTheStageWithItsCode)
         if (!struck)
             break;
     }
-    EXPECT_GT(failures, 20);
+    gSpareTestThread = false;
+    // The walls are always compressed on a worker of the pool.
+    EXPECT_GT(failures, others ? 0 : 20);
+}
+
+TEST(OutOfMemory, AnyFailedAllocationEndsTheStageWithItsCode)
+{
+    expectEveryFailureEndsTheStage(false);
+}
+
+TEST(OutOfMemory, FailureOnAnyOtherThreadReachesTheStage)
+{
+    expectEveryFailureEndsTheStage(true);
 }
 
 } // namespace

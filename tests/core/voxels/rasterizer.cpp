@@ -37,6 +37,9 @@ public:
 
 private:
     static constexpr double kRadius = 0.500001;
+    // The float just above 1e-6.
+    static constexpr double kLeast = 1.0000001111620804e-6;
+    static constexpr double kTie = 1e-9;
 
     struct Face {
         Double3 p, e, f;
@@ -46,7 +49,7 @@ private:
     static std::vector<Face> prism(const Corners& t, Double3 h)
     {
         const auto [a, b, c] = t;
-        if (lengthSquared(cross(b - a, c - b)) < 1e-6)
+        if (lengthSquared(cross(b - a, c - b)) < kLeast)
             return {};
         return {{a + h, b - a, c - a, true},
                 {a - h, b - a, c - a, true},
@@ -60,10 +63,13 @@ private:
         int first = INT32_MAX, last = INT32_MIN;
         for (const auto& [p, e, f, triangular] : faces) {
             const double det = e.y * f.z - e.z * f.y, dy = q.y - p.y, dz = q.z - p.z;
-            if (std::abs(det) <= 1e-6)
+            if (std::abs(det) <= kLeast)
                 continue;
             const double s = (f.z * dy - f.y * dz) / det, t = (e.y * dz - e.z * dy) / det;
-            if (s >= 0 && t >= 0 && float(triangular ? s + t : std::max(s, t)) <= 1) {
+            // Compared in single precision; a row that runs along the rim of a face hits it, whatever the rounding.
+            const auto atLeastZero = [](double value) { return float(value) >= 0 || value >= -kTie; };
+            const auto atMostOne = [](double value) { return float(value) <= 1 || value <= 1 + kTie; };
+            if (atLeastZero(s) && atLeastZero(t) && (triangular ? atMostOne(s + t) : atMostOne(s) && atMostOne(t))) {
                 const int x = roundToEven(float(p.x + s * e.x + t * f.x));
                 first = std::min(first, x);
                 last = std::max(last, x);
@@ -77,7 +83,7 @@ private:
         for (int i = 0; i < 3; ++i) {
             const Double3 edge = t_[(i + 1) % 3] - t_[i], offset = q - t_[i];
             const double axial = dot(offset, edge) / lengthSquared(edge);
-            if (length(offset) <= kRadius ||
+            if (lengthSquared(offset) <= kRadius * kRadius ||
                 (axial >= 0 && axial <= 1 && length(cross(offset, edge)) <= kRadius * length(edge)))
                 return true;
         }
@@ -183,6 +189,27 @@ TEST_F(Rasterizer, RandomTrianglesFollowTheCoverageRuleThroughAWarp)
         SCOPED_TRACE(count);
         const Float3 center = within({520, 520, 120}), reach = shapes[count % std::size(shapes)];
         expectCoverageRule({center + within(reach), center + within(reach), center + within(reach)});
+    }
+}
+
+// Corners on whole and half voxels put rows exactly on edges, faces and the ends of runs, where rounding decides.
+TEST_F(Rasterizer, TrianglesOnTheHalfVoxelLatticeFollowTheCoverageRule)
+{
+    const ScopedThreadCount threads(1);
+    std::mt19937 random(11);
+    const auto onLattice = [&](int reach) { return float(int(random() % (4 * reach + 1)) - 2 * reach) / 2; };
+    for (int count = 0; count < 240; ++count) {
+        SCOPED_TRACE(count);
+        const int reach = 1 + count % 6;
+        const Float3 center{onLattice(200), onLattice(200), onLattice(50)};
+        Triangle triangle;
+        for (Float3& corner : triangle) {
+            corner = center + Float3{onLattice(reach), onLattice(reach), onLattice(reach)};
+            // Some share a coordinate, so that edges and faces lie along the axes.
+            if (count % 3 == 0)
+                corner.z = center.z;
+        }
+        expectCoverageRule(triangle);
     }
 }
 

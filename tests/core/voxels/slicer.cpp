@@ -178,6 +178,17 @@ TEST_F(Slicer, DebugPicturesShowTheLeavesOrTheWholeVolume)
     EXPECT_EQ(readWhite(folder / "whole/0020.png"), std::pair(std::ptrdiff_t(33 * 21), Int2{512, 512}));
     EXPECT_EQ(readWhite(folder / "whole/0127.png").first, 0);
     EXPECT_TRUE(failed(slicer->dbgSaveUpsampled((folder / "whole/0000.png/below").wstring())));
+
+    // One leaf gives one slab of pictures, numbered from the volume's first layer, and the crop goes to the console.
+    CSlicerImpl single;
+    ASSERT_EQ(single.getContainers().initSize(VoxelBox{{0, 0, 0}, {1, 1, 1}}), kOk);
+    single.getContainers().level1.findOrCreate({24, 8, 16}).set({1, 2, 3});
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(single.dbgSaveRasterized((folder / "single").wstring()), kOk);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "writeBits - cropping:\n\t{ 24 8 16 } - { 24 8 16 }\n\tTotal volume { 8 x 8 x 8 }\n");
+    EXPECT_EQ(readWhite(folder / "single/0019.png"), std::pair(std::ptrdiff_t(1), Int2{8, 8}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "single"), {}), 8);
     std::filesystem::remove_all(folder);
 }
 

@@ -30,7 +30,8 @@ public:
 
     // The blocks are numbered from 0 to size() - 1, in no order to rely on.
     std::uint32_t size() const { return map_.size(); }
-    Int3 originAt(std::uint32_t number) const { return index_.originOf(map_.keyAt(number)); }
+    Key keyAt(std::uint32_t number) const { return map_.keyAt(number); }
+    Int3 originAt(std::uint32_t number) const { return index_.originOf(keyAt(number)); }
     const Block& operator[](std::uint32_t number) const { return map_.blockAt(number); }
     Block& operator[](std::uint32_t number) { return map_.blockAt(number); }
 

@@ -1,5 +1,8 @@
 // A compressed copy of the rasterised surface. The flood sets the bits of the voxels that it reaches, after which a
 // leaf no longer tells its walls from the outside; this copy does.
+//
+// The copy is one stream of batches, each a 32-bit length and an LZ4 block of leaf records, in chunks of 1 MiB, so
+// that a large surface needs no single large allocation.
 #pragma once
 
 #include "kvcore/slicing/blockstorage/sparsecontainer.h"
@@ -8,25 +11,38 @@ namespace kelvane {
 
 class CWallStore {
 public:
+    CWallStore() { reset(); }
+
     template <class Keys>
     Status backupWalls(const SparseContainer<Block1, Keys>& leaves);
 
     // Makes solid, in every leaf, the walls and what the flood did not reach, and empties the store.
-    // Requires that no leaf was added or removed since the backup.
+    // Requires that no leaf was removed since the backup.
     template <class Keys>
     Status flipAndExcludeWalls(SparseContainer<Block1, Keys>& leaves);
 
-    // Counts bytes.
+    // Counts bytes: those written, and those reserved.
     MemoryStats getMemoryStats() const;
 
-private:
-    // The leaves from number `first` on, as one LZ4 block.
-    struct Batch {
-        std::uint32_t first = 0;
-        std::vector<char> bytes;
+    // The bits start on a 16-byte boundary; the gap before them is zero, so that it compresses to nothing.
+    struct alignas(16) Record {
+        std::uint64_t key;
+        std::uint64_t unused;
+        Block1 bits;
     };
+    static_assert(sizeof(Record) == 80);
 
-    std::vector<Batch> batches_;
+    static constexpr std::uint32_t kBatchRecords = 1638; // just under 128 KiB
+    static constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
+
+private:
+    void reset();
+    void append(const void* data, std::size_t size);
+    // False when the stream ends first.
+    bool read(std::uint64_t& offset, void* data, std::size_t size) const;
+
+    std::vector<std::vector<char>> chunks_;
+    std::uint64_t size_ = 0;
 };
 
 } // namespace kelvane

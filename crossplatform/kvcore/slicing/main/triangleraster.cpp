@@ -7,7 +7,7 @@ namespace {
 constexpr double kRadius = 0.500001;
 
 // Of the squared cross product: below the first a triangle is only its edges, below the second it has no plane either.
-constexpr double kLeastFace = double(1e-6f);
+constexpr double kLeastFace = 1.0000001111620804e-6; // the float just above 1e-6
 constexpr double kLeastPlane = 1e-20;
 
 // The three edges, each thickened to a capsule.
