@@ -1,34 +1,8 @@
 // Replaces this program's operator new, so that any one allocation can be made to fail on whichever thread it comes.
 #include "support/coretest.h"
+#include "support/failingallocations.h"
 #include "support/slicerjob.h"
 #include "support/volumes.h"
-
-#include <cstdlib>
-
-namespace {
-
-// Negative while nothing is to fail.
-std::atomic<long> gAllocationsLeft = -1;
-
-} // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    void* memory = gAllocationsLeft-- == 0 ? nullptr : std::malloc(size + !size);
-    if (!memory)
-        throw std::bad_alloc();
-    return memory;
-}
-
-[[gnu::noinline]] void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace kelvane::test {
 namespace {
