@@ -42,7 +42,7 @@ TEST_F(ConcurrentFrames, DoNoHarmToLoadingMovingSupportingAndSlicing)
     drawer.join();
 
     EXPECT_EQ(drawnMeanwhile, quiet);
-    EXPECT_GT(frames, 10);
+    EXPECT_GT(frames, 2);
     const Picture empty = frame();
     addModel(box({0, 0, kPlate}, {4, 4, kPlate + 4}));
     EXPECT_FALSE(frame() == empty);

@@ -91,6 +91,28 @@ TEST_F(StreamFaults, LoadingModelsAndColours)
     });
 }
 
+// Says that it has filled more than the buffer that it was given.
+struct BoastingStream : HostReadStream {
+    using HostReadStream::HostReadStream;
+
+    HRESULT KELVANE_CALL Read(void* buffer, std::uint32_t size, std::uint32_t* read) override
+    {
+        const HRESULT result = HostReadStream::Read(buffer, size, read);
+        *read += 4096;
+        return result;
+    }
+};
+
+TEST_F(StreamFaults, AStreamThatClaimsMoreThanItWasAskedForIsRefused)
+{
+    for (const std::string& stl : {textStl(box({0, 0, 0}, {1, 1, 1})), binaryStl(box({0, 0, 0}, {1, 1, 1}))}) {
+        BoastingStream stream(stl);
+        EXPECT_EQ(app->loadBaseModel(&stream), kBounds);
+        EXPECT_TRUE(log.hasFailure("Read"));
+        log.clear();
+    }
+}
+
 TEST_F(StreamFaults, SupportPointsAndSections)
 {
     const ComPtr<iSupportsSet> supports = growSupports();

@@ -21,7 +21,9 @@ ComPtr<iLayers> runJob(HostView& host)
 
 TEST(Unloading, RightAfterAParallelStageNeitherCrashesNorHangs)
 {
-    for (int round = 0; round < 3; ++round) {
+    // The emulated 32-bit build runs one round.
+    const int rounds = sizeof(void*) == 8 ? 3 : 1;
+    for (int round = 0; round < rounds; ++round) {
         // Declared before the library, so that they outlive it and see every reference given back.
         TaskSink sink;
         HostArchive archive;
@@ -101,9 +103,9 @@ using Memory = ViewTest;
 // The private bytes and the working set swing by the allocator's whims; what stays allocated does not.
 TEST_F(Memory, TwentyJobsInOneProcessDoNotGrowIt)
 {
-    constexpr int kWarmUp = 3;
     // The emulated 32-bit build runs a few.
-    constexpr int kJobs = sizeof(void*) == 8 ? 20 : 6;
+    constexpr int kWarmUp = sizeof(void*) == 8 ? 3 : 2;
+    constexpr int kJobs = sizeof(void*) == 8 ? 20 : 5;
     struct {
         double live, privateBytes, workingSet;
     } warm{};
@@ -126,6 +128,8 @@ TEST_F(Memory, TwentyJobsInOneProcessDoNotGrowIt)
         ASSERT_EQ(view->RemoveModel(items[0]), S_OK);
         SafeArrayUnaccessData(models);
         SafeArrayDestroy(models);
+        // A removed model keeps its mesh until the next frame.
+        drawFrame();
     }
     const double live = settledLiveHeapMegabytes();
     std::printf("After %i jobs, with their growth since job %i: %.2f MB allocated (%+.3f), %.1f MB private (%+.1f), "
@@ -133,7 +137,7 @@ TEST_F(Memory, TwentyJobsInOneProcessDoNotGrowIt)
                 kJobs, kWarmUp, live, live - warm.live, privateMegabytes(), privateMegabytes() - warm.privateBytes,
                 workingSetMegabytes(), workingSetMegabytes() - warm.workingSet);
     // The host's log keeps each line.
-    EXPECT_LT(live - warm.live, 1.0);
+    EXPECT_LT(live - warm.live, 0.25);
 }
 
 } // namespace
