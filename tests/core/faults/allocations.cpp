@@ -1,5 +1,6 @@
 // Any allocation of a stage may fail. The stage then ends with kOutOfMemory and leaves nothing behind, and the same
 // stage run again gives what it gives without failures.
+#include "kvcore/image/pngcodec.h"
 #include "kvcore/mesh/load.h"
 #include "kvcore/mesh/modelmesh.h"
 #include "kvcore/slicing/layers/layerset.h"
@@ -9,6 +10,8 @@
 #include "support/memorystream.h"
 #include "support/slicedjobs.h"
 #include "support/supportsjob.h"
+
+#include <zlib.h>
 
 #include <functional>
 
@@ -65,6 +68,9 @@ protected:
         return status;
     }
 
+    // For run() alone: no allocation may succeed.
+    void allowNone() { allowed_ = 0; }
+
 private:
     long allowed_ = -1;
     bool struck_ = false;
@@ -117,6 +123,36 @@ TEST_F(AllocationFaults, CompressingAndSavingLayers)
         digest = archive.digest();
         return kOk;
     });
+}
+
+void appendChunk(std::string& png, const char (&type)[5], const std::string& data)
+{
+    const auto bigEndian = [&](std::uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.push_back(char(value >> shift));
+    };
+    bigEndian(std::uint32_t(data.size()));
+    const std::string typed = type + data;
+    png += typed;
+    bigEndian(std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+}
+
+// The header of a PNG of the largest size, in colour: a few bytes that would cost a gigabyte if believed.
+std::string largeColourPng()
+{
+    std::string png = "\x89PNG\r\n\x1a\n";
+    appendChunk(png, "IHDR", std::string("\0\0\x7f\xff\0\0\x7f\xff\x08\x02\0\0\0", 13));
+    appendChunk(png, "IDAT", std::string("\x78\x9c\x03\0\0\0\0\x01", 8));
+    appendChunk(png, "IEND", "");
+    return png;
+}
+
+TEST_F(AllocationFaults, APngOfAnotherKindIsRefusedBeforeItsPixelsAreAllocated)
+{
+    allowNone();
+    MemoryStream stream(largeColourPng());
+    Image8 image;
+    EXPECT_EQ(run([&] { return loadGrayscale(image, stream); }), kInvalidArg);
 }
 
 } // namespace

@@ -127,6 +127,18 @@ TEST_F(StreamFaults, SupportPointsAndSections)
         return reading(points, call,
                        [&](iReadStream* stream) { return view->loadSupportPoints(stream, nullptr, 0, 0); });
     });
+    for (const bool writes : {false, true}) {
+        failEachCallInTurn(writes ? "cloneModelsSupportPoints writing" : "cloneModelsSupportPoints reading",
+                           [&](int call) {
+                               HostReadStream in(points);
+                               HostWriteStream out;
+                               MemoryStream& failing = writes ? out.memory : in.memory;
+                               failing.failingCall = call;
+                               std::uint32_t written = 0, cloned = 0;
+                               const HRESULT result = dll.cloneModelsSupportPoints(&in, &out, 1, 2, &written, &cloned);
+                               return Attempt{result, failing.calls};
+                           });
+    }
     ComPtr<iSupportsSet> reloaded;
     ASSERT_EQ(view->getSupports(reloaded.put()), S_OK);
     std::string again;
