@@ -1,6 +1,10 @@
 # How everything is compiled. Our own targets also link `kelvane_options`.
 
 option(KELVANE_SANITIZE "Build under AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(KELVANE_FUZZ "Build the readers' fuzz targets alone, with Clang's libFuzzer" OFF)
+if(KELVANE_FUZZ)
+    set(KELVANE_SANITIZE ON)
+endif()
 
 if(DEFINED ENV{KELVANE_CACHE})
     set(default_cache $ENV{KELVANE_CACHE})
@@ -64,6 +68,11 @@ if(KELVANE_SANITIZE)
     target_compile_options(kelvane_options INTERFACE ${sanitizers} -O1 -g1 -fno-omit-frame-pointer)
     target_compile_definitions(kelvane_options INTERFACE _GLIBCXX_ASSERTIONS)
     target_link_options(kelvane_options INTERFACE ${sanitizers} -fuse-ld=gold)
+endif()
+
+if(KELVANE_FUZZ)
+    # Everything, the third-party readers too, reports the paths that an input takes.
+    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # kelvane_glob(VARIABLE PATTERN...): the matching files at any depth; a new one needs no edit here.

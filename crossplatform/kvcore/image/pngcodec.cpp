@@ -151,10 +151,10 @@ try {
                        std::int32_t(png_get_image_height(reader.png, reader.info))};
     if (requiredSize && size != *requiredSize)
         return kInvalidArg;
-    KV_CHECK(image.create(size));
     if (png_get_color_type(reader.png, reader.info) != PNG_COLOR_TYPE_GRAY ||
         png_get_bit_depth(reader.png, reader.info) != 8)
         return kInvalidArg;
+    KV_CHECK(image.create(size));
 
     for (int passes = png_set_interlace_handling(reader.png); passes > 0; --passes)
         for (std::int32_t y = 0; y < size.y; ++y)

@@ -27,7 +27,7 @@ TEST_F(Archive, ABadHeaderIsRefusedBeforeAnyFrameIsRead)
         std::vector<std::int32_t> values;
     };
     const Case cases[] = {
-        {&LayersHeader::width, {0, -16, 136, 32768}},           {&LayersHeader::height, {0, -1, 32768}},
+        {&LayersHeader::width, {0, -16, 136, 32752, 32768}},    {&LayersHeader::height, {0, -1, 30000, 32768}},
         {&LayersHeader::layerCount, {-8, 12, INT32_MAX - 7}},   {&LayersHeader::offsetX, {INT32_MIN, INT32_MIN + 200}},
         {&LayersHeader::offsetY, {INT32_MIN, INT32_MIN + 200}},
     };

@@ -1,38 +1,8 @@
 // Replaces this program's operator new, so that any one allocation can be made to fail on whichever thread it comes.
 #include "support/coretest.h"
+#include "support/failingallocations.h"
 #include "support/slicerjob.h"
 #include "support/volumes.h"
-
-#include <cstdlib>
-
-namespace {
-
-// Negative while nothing is to fail.
-std::atomic<long> gAllocationsLeft = -1;
-// Then only the allocations of the threads that work for the test's own count.
-std::atomic<bool> gSpareTestThread = false;
-thread_local bool tIsTestThread = false;
-
-} // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    const bool counted = !(gSpareTestThread && tIsTestThread);
-    void* memory = counted && gAllocationsLeft-- == 0 ? nullptr : std::malloc(size + !size);
-    if (!memory)
-        throw std::bad_alloc();
-    return memory;
-}
-
-[[gnu::noinline]] void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace kelvane::test {
 namespace {
@@ -48,8 +18,8 @@ void expectEveryFailureEndsTheStage(bool others)
 {
     const ScopedEnvironment env;
     const ScopedThreadCount threads(3);
-    tIsTestThread = true;
-    gSpareTestThread = others;
+    tIsMarkedThread = true;
+    gSpareMarkedThreads = others;
     const auto mesh = modelMesh(sphere({}, 2, 60));
     const SlicerSettings settings{.resolution = {10, 10, 5}, .mode = {1}};
     const auto whole = makeSlicer(mesh, settings);
@@ -70,7 +40,7 @@ void expectEveryFailureEndsTheStage(bool others)
         if (!struck)
             break;
     }
-    gSpareTestThread = false;
+    gSpareMarkedThreads = false;
     // The walls are always compressed on a worker of the pool.
     EXPECT_GT(failures, others ? 0 : 20);
 }

@@ -10,6 +10,9 @@ Status CReadStreamWrapper::getSize(std::uint64_t& size)
 Status CReadStreamWrapper::Read(void* buffer, std::uint32_t size, std::uint32_t& read)
 {
     KV_CHECK(stream_->Read(buffer, size, &read));
+    // Readers take the count as the end of what the buffer holds.
+    if (read > size)
+        return KV_FAIL(kBounds);
     return kOk;
 }
 

@@ -13,9 +13,14 @@ namespace {
 // More than a metre of layers a micrometre thick.
 constexpr std::int32_t kMaxLayerCount = 1 << 20;
 
-bool hasSoundImages(const LayersHeader& header)
+// The volume that was sliced is the print area widened to whole blocks of the largest kind, so a larger image can only
+// be a damaged header, which would have every picture cost a huge image.
+bool hasSoundImages(const LayersHeader& header, Int2 area)
 {
-    return Image8::isValidSize({header.width, header.height}) && header.width % 16 == 0;
+    const Int2 slack = Int2{Block3::kSize.x, Block3::kSize.y} * 3;
+    const Int2 size = {header.width, header.height};
+    return Image8::isValidSize(size) && header.width % 16 == 0 && size.x <= area.x + slack.x &&
+           size.y <= area.y + slack.y;
 }
 
 bool hasSoundLayerCount(const LayersHeader& header)
@@ -73,8 +78,8 @@ Status checkStoredHeader(const LayersHeader& header, Int2 projectorResolution)
     const Int2 area = printArea(header);
     if (area != projectorResolution)
         return kWrongResolution;
-    if (!hasSoundImages(header) || !hasSoundLayerCount(header) || !isPlaceable(area.x, header.offsetX, header.width) ||
-        !isPlaceable(area.y, header.offsetY, header.height))
+    if (!hasSoundImages(header, area) || !hasSoundLayerCount(header) ||
+        !isPlaceable(area.x, header.offsetX, header.width) || !isPlaceable(area.y, header.offsetY, header.height))
         return KV_FAIL_AS("load", kInvalidArg);
     return kOk;
 }
