@@ -28,7 +28,10 @@ struct LayerPainter {
         return kOk;
     }
 
-    void mixedBlock1(int x, int y, int z, const Block1& block) { wordAt(x, y) = block.planes[z & 7]; }
+    void mixedBlock1(int x, int y, int z, const Block1& block)
+    {
+        wordAt(x, y) = block.planes[Block1::positionOf({x, y, z}).z];
+    }
 
     TileWord& wordAt(int x, int y) { return mask.word((Int2{x, y} - origin) / kTileSize); }
 };
