@@ -97,6 +97,18 @@ TEST_F(Slicing, TakesTheModelsAsTheyStandAndItsLayersLoadAgain)
     EXPECT_TRUE(log.hasFailure("loadLayers"));
 }
 
+// The reference sphere at the finest common factor, which the 32-bit build must also find room for.
+TEST_F(Slicing, TakesASphereOf20MillimetresAtEightVoxelsAPixel)
+{
+    addModel(sphere({3, -2, kPlate + 10}, 10, 20000));
+    const auto [sliced, layers] = slice(defaultSlicingParameters(8));
+    ASSERT_EQ(sliced, S_OK);
+    LayersHeader header{};
+    ASSERT_EQ(layers->getInfo(&header), S_OK);
+    EXPECT_NEAR(header.maxZ - header.minZ, 20 * 20, 2);
+    EXPECT_NEAR(header.maxX - header.minX, 20 * 40, 4);
+}
+
 class AntiAliasing : public ViewTest, public ::testing::WithParamInterface<bool> {
     void SetUp() override { start(kViewConfig, GetParam()); }
 };
