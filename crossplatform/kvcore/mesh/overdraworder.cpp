@@ -122,21 +122,6 @@ struct RankedTriangle {
     std::uint32_t number, rank;
 };
 
-// Each triangle is three consecutive vertices. Follows the cycles of the order, and uses the order up.
-void moveTriangles(std::vector<VertexPositionNormal>& vertices, std::vector<RankedTriangle>& order)
-{
-    const auto cornersOf = [&](std::size_t triangle) { return vertices.data() + 3 * triangle; };
-    for (std::uint32_t start = 0; start < order.size(); ++start) {
-        for (std::uint32_t place = start;;) {
-            const std::uint32_t source = std::exchange(order[place].number, place);
-            if (source == start)
-                break;
-            std::swap_ranges(cornersOf(place), cornersOf(place + 1), cornersOf(source));
-            place = source;
-        }
-    }
-}
-
 } // namespace
 
 void reorderTrianglesForOverdraw(TriangleMesh& mesh, float threshold)
@@ -169,7 +154,16 @@ void reorderSeparateTriangles(TriangleMesh& mesh)
     for (std::uint32_t number = 0; number < order.size(); ++number)
         order[number] = {number, drawingRank({number, number + 1}, mesh, center)};
     radixSort(order, [](const RankedTriangle& triangle) { return triangle.rank; });
-    moveTriangles(mesh.vertices, order);
+
+    // Gathered afresh: moving them in place would miss the caches twice for every triangle.
+    std::vector<VertexPositionNormal> gathered;
+    gathered.reserve(mesh.vertices.size());
+    for (const RankedTriangle& triangle : order) {
+        const auto corners = mesh.vertices.begin() + 3 * std::ptrdiff_t(triangle.number);
+        gathered.insert(gathered.end(), corners, corners + 3);
+    }
+    gathered.insert(gathered.end(), mesh.vertices.begin() + std::ptrdiff_t(gathered.size()), mesh.vertices.end());
+    mesh.vertices = std::move(gathered);
 }
 
 } // namespace kelvane
