@@ -44,17 +44,6 @@ protected:
                            blockBox[4] + 2 <= tableBox[1] + 0.01f || tableBox[4] + 2 <= blockBox[1] + 0.01f;
         EXPECT_TRUE(apart);
     }
-
-    std::string savePoints()
-    {
-        ComPtr<iSupportsSet> supports;
-        HostWriteStream file;
-        std::uint32_t written = 0;
-        EXPECT_EQ(view->getSupports(supports.put()), S_OK);
-        EXPECT_EQ(supports->savePoints(&file, kSaveEveryModel, &written), S_OK);
-        EXPECT_EQ(written, 1u);
-        return file.memory.bytes;
-    }
 };
 
 TEST_F(WholeJob, GoesFromTheFileToTheProjectorAndGivesEverythingBack)

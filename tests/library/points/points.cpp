@@ -36,17 +36,6 @@ protected:
         return view->loadSupportPoints(&file, idPairs.data(), std::uint32_t(idPairs.size() / 2), flags);
     }
 
-    std::string save()
-    {
-        ComPtr<iSupportsSet> supports;
-        HostWriteStream file;
-        std::uint32_t written = 0;
-        EXPECT_EQ(view->getSupports(supports.put()), S_OK);
-        EXPECT_EQ(supports->savePoints(&file, kSaveEveryModel, &written), S_OK);
-        EXPECT_EQ(written, 1u);
-        return file.memory.bytes;
-    }
-
     // Whether the view shows a support at this point, seen level from the front and from the side.
     bool showsSupportAt(Float3 point)
     {
@@ -79,7 +68,7 @@ TEST_F(StoredPoints, FilesOfEveryVersionPutSupportsAndRingsOnTheModelWhereverItS
     }
 
     file.points[0].modelId = file.rings[0].modelId = 1;
-    EXPECT_EQ(save(), file.bytes());
+    EXPECT_EQ(savePoints(), file.bytes());
 }
 
 TEST_F(StoredPoints, GrownSupportsFollowAModelThatIsMovedAndTurned)
@@ -88,17 +77,17 @@ TEST_F(StoredPoints, GrownSupportsFollowAModelThatIsMovedAndTurned)
     const ComPtr<iModel> model = addModel(box({3, 1, 0}, {3.4f, 1.4f, 2}));
     place(model, Matrix::translation({-12, 3, kPlate + 4}));
     growSupports();
-    const std::string saved = save();
+    const std::string saved = savePoints();
 
     const Matrix moved = rotation({0, 0, 1}, 120) * Matrix::translation({9, -5, kPlate + 6});
     place(model, moved);
     ASSERT_EQ(findUnsupported().code, S_OK);
     ASSERT_EQ(load(saved), S_OK);
     EXPECT_TRUE(showsSupportAt(transformPoint({3.2f, 1.2f, -1.5f}, moved)));
-    EXPECT_EQ(save(), saved);
+    EXPECT_EQ(savePoints(), saved);
 
     EXPECT_EQ(load(saved.substr(0, saved.size() - 1)), kEndOfFile);
-    EXPECT_EQ(save(), saved);
+    EXPECT_EQ(savePoints(), saved);
 }
 
 } // namespace

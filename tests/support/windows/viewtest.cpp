@@ -141,6 +141,17 @@ ComPtr<iSupportsSet> HostView::growSupports(const SupportsParameters& parameters
     return supports;
 }
 
+std::string HostView::savePoints()
+{
+    ComPtr<iSupportsSet> supports;
+    HostWriteStream file;
+    std::uint32_t written = 0;
+    EXPECT_EQ(view->getSupports(supports.put()), S_OK);
+    EXPECT_EQ(supports->savePoints(&file, kSaveEveryModel, &written), S_OK);
+    EXPECT_EQ(written, 1u);
+    return file.memory.bytes;
+}
+
 void ViewTest::start(const std::string& configuration, bool developerMode)
 {
     ASSERT_EQ(createApplication(configuration, {1920, 1080}, developerMode), S_OK);

@@ -61,6 +61,8 @@ public:
     TaskOutcome<iSupportsSet> buildSupports(iUnsupportedSet* areas, std::vector<std::uint8_t> skippedModelIds = {});
     // Searches, builds and refreshes.
     ComPtr<iSupportsSet> growSupports(const SupportsParameters& parameters = defaultSupportsParameters());
+    // The support-points file of every model, which must be written whole.
+    std::string savePoints();
 
     const HiddenWindow window;
     ComPtr<iRenderView> view;
