@@ -110,10 +110,10 @@ POINT HostView::hoverOver(Float3 point)
     return position;
 }
 
-TaskOutcome<iLayers> HostView::slice(const SlicingParameters& parameters)
+TaskOutcome<iLayers> HostView::slice(const SlicingParameters& parameters, ProgressCallback progress)
 {
     return runTask<iLayers>(
-        [&](iTaskSink* sink, ITask** task) { return view->StartSlicing(&parameters, nullptr, sink, task); });
+        [&](iTaskSink* sink, ITask** task) { return view->StartSlicing(&parameters, progress, sink, task); });
 }
 
 TaskOutcome<iUnsupportedSet> HostView::findUnsupported(const SupportsParameters& parameters)

@@ -56,7 +56,7 @@ public:
     // Puts the mouse on a point of the build volume, so that the next pick there answers for it.
     POINT hoverOver(Float3 point);
 
-    TaskOutcome<iLayers> slice(const SlicingParameters& parameters);
+    TaskOutcome<iLayers> slice(const SlicingParameters& parameters, ProgressCallback progress = nullptr);
     TaskOutcome<iUnsupportedSet> findUnsupported(const SupportsParameters& parameters = defaultSupportsParameters());
     TaskOutcome<iSupportsSet> buildSupports(iUnsupportedSet* areas, std::vector<std::uint8_t> skippedModelIds = {});
     // Searches, builds and refreshes.
