@@ -1,6 +1,7 @@
 #include "kvcore/api/theapp.h"
 
 #include "kvcore/config/schemeparser.h"
+#include "kvcore/mesh/gpubuffer.h"
 #include "kvcore/mesh/load.h"
 #include "kvcore/utils/failure.h"
 #include "kvcore/utils/numeric.h"
@@ -58,7 +59,9 @@ Status TheApp::loadBaseModel(iStreamForRead& stl)
 {
     auto mesh = std::make_shared<TriangleMesh>(VisualKind::BasePlatform);
     LoadInfo info;
-    KV_CHECK(load(*mesh, stl, MeshFormat::Stl, {.smooth = true, .repair = false}, info));
+    KV_CHECK(load(*mesh, stl, MeshFormat::Stl, {.smooth = true, .repair = false, .gpuBuffer = false}, info));
+    if (!mesh->gpuBuffer)
+        KV_CHECK(createGpuBuffer(*mesh));
     logInfo("Loaded base platform model, %i triangles", int(mesh->triangleCount()));
     mesh->releaseCpuCopy();
     baseMesh = std::move(mesh);

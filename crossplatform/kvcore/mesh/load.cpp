@@ -129,7 +129,8 @@ Status load(TriangleMesh& mesh, iStreamForRead& stream, MeshFormat format, LoadO
 
     if (mesh.wantsHullPoints)
         updateCenterOfMass(mesh);
-    KV_CHECK(createGpuBuffer(mesh));
+    if (options.gpuBuffer)
+        KV_CHECK(createGpuBuffer(mesh));
     return kOk;
 }
 

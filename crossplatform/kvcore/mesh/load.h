@@ -15,6 +15,7 @@ enum class MeshFormat : std::uint8_t { Stl = 1, Raw = 2 };
 struct LoadOptions {
     bool smooth = false; // shared vertices with averaged normals, in place of three flat ones for each triangle
     bool repair = true;
+    bool gpuBuffer = true; // made here unless the caller makes it in a step of its own
 };
 
 struct LoadInfo {
@@ -22,8 +23,8 @@ struct LoadInfo {
     LengthUnit unit = LengthUnit::Unknown;
 };
 
-// On success the mesh has at least one triangle, its bounds, its GPU buffer and, if it wants them, its hull points and
-// centre of mass.
+// On success the mesh has at least one triangle, its bounds, its GPU buffer if the options ask for it and, if it wants
+// them, its hull points and centre of mass.
 Status load(TriangleMesh& mesh, iStreamForRead& stream, MeshFormat format, LoadOptions options, LoadInfo& info,
             ProgressRange progress = {});
 

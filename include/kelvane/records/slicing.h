@@ -65,7 +65,17 @@ struct LayersHeader {
     std::int32_t offsetY = 0;
     std::int32_t offsetZ = 0;
 
-    friend bool operator==(const LayersHeader&, const LayersHeader&) = default;
+    // Member by member and by value, as a defaulted comparison would, but also for a host that compiles as C++17.
+    friend bool operator==(const LayersHeader& a, const LayersHeader& b)
+    {
+        return a.size == b.size && a.width == b.width && a.height == b.height && a.layerCount == b.layerCount &&
+               a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY && a.minZ == b.minZ &&
+               a.maxZ == b.maxZ && a.densityX == b.densityX && a.densityY == b.densityY && a.densityZ == b.densityZ &&
+               a.buildSizeX == b.buildSizeX && a.buildSizeY == b.buildSizeY && a.buildSizeZ == b.buildSizeZ &&
+               a.layerMicrons == b.layerMicrons && a.downsampleMode == b.downsampleMode && a.offsetX == b.offsetX &&
+               a.offsetY == b.offsetY && a.offsetZ == b.offsetZ;
+    }
+    friend bool operator!=(const LayersHeader& a, const LayersHeader& b) { return !(a == b); }
 };
 #pragma pack(pop)
 static_assert(sizeof(LayersHeader) == 108 && offsetof(LayersHeader, minX) == 16 && offsetof(LayersHeader, minZ) == 32 &&

@@ -20,6 +20,20 @@ TEST_F(Archive, TheHeaderDescribesTheJob)
     EXPECT_EQ(good.header, expected);
 }
 
+// The header has no padding, so every one of its 27 words belongs to a field that the comparison must read.
+TEST(LayersHeaderComparison, SeesAChangeInAnyWord)
+{
+    const LayersHeader header;
+    EXPECT_TRUE(header == LayersHeader());
+    for (std::size_t offset = 0; offset < sizeof header; offset += 4) {
+        LayersHeader changed = header;
+        auto* const bytes = reinterpret_cast<unsigned char*>(&changed);
+        bytes[offset] ^= 1;
+        EXPECT_TRUE(changed != header) << offset;
+        EXPECT_FALSE(changed == header) << offset;
+    }
+}
+
 TEST_F(Archive, ABadHeaderIsRefusedBeforeAnyFrameIsRead)
 {
     struct Case {

@@ -1,3 +1,4 @@
+#include "kvcore/api/theapp.h"
 #include "kvcore/mesh/gpubuffer.h"
 #include "kvcore/mesh/load.h"
 #include "kvcore/mesh/queries.h"
@@ -268,6 +269,18 @@ TEST_F(Loading, FailsWithTheGpuBuffer)
     setGpuBufferFactory([](VisualElement&) { return kOutOfMemory; });
     EXPECT_EQ(loadStl(binaryStl(kBox)), kOutOfMemory);
     setGpuBufferFactory(nullptr);
+}
+
+TEST_F(Loading, BasePlatformMakesItsGpuBufferInAStepOfItsOwn)
+{
+    TheApp app;
+    MemoryStream platform(binaryStl(kBox));
+    setGpuBufferFactory([](VisualElement&) { return kOutOfMemory; });
+    EXPECT_EQ(app.loadBaseModel(platform), kOutOfMemory);
+    setGpuBufferFactory(nullptr);
+    EXPECT_TRUE(log.hasFailure("loadBaseModel"));
+    EXPECT_FALSE(log.hasFailure("load"));
+    EXPECT_EQ(app.baseMesh, nullptr);
 }
 
 const VertexPositionNormal kCorners[] = {{{0, 0, 0}, 1}, {{3, 0, 0}, 2}, {{0, 6, 0}, 3}};

@@ -41,6 +41,10 @@ TEST_F(BasePlateLattice, NeedsASearchThatHasFilledTheJobAsStoredPointsDo)
     EXPECT_EQ(findUnsupported().code, kVolumeTooLarge);
     EXPECT_EQ(view->BasePlateLattice(&kLattice), kNoSupportsContext);
     EXPECT_EQ(view->loadSupportPoints(&nothing, nullptr, 0, 0), kNoSupportsContext);
+    // Rings would be traced over a volume that holds nothing.
+    const POINT anywhere{5, 5};
+    const RingSupportParameters rings{};
+    EXPECT_EQ(view->RingSupports(&anywhere, &rings, nullptr), kNoSupportsContext);
 }
 
 TEST_F(BasePlateLattice, IsSlicedAroundTheFootOfTheModelAndStaysThroughARefusal)

@@ -137,6 +137,17 @@ TEST_F(ManualSupports, OtherModesAndPlacesAddNothing)
     EXPECT_EQ(view->ManualSupport(&position, kManualApply, &parameters, &reserved), S_FALSE) << "the job has ended";
 }
 
+// The pick answers for the frame under the cursor, which may still show a model that has left the view since.
+TEST_F(ManualSupports, AModelThatHasLeftIsLookedForInEveryMode)
+{
+    drawFrame();
+    const POINT position = hoverOver(kTarget);
+    ASSERT_EQ(view->RemoveModel(model.get()), S_OK);
+    std::uint8_t reserved;
+    EXPECT_EQ(view->ManualSupport(&position, 0, nullptr, &reserved), E_INVALIDARG);
+    EXPECT_TRUE(log.contains("was not found"));
+}
+
 TEST_F(ManualSupports, APreviewFollowsTheCursorAndLeavesNoTrace)
 {
     const Picture plain = frame();

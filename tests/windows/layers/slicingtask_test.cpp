@@ -2,9 +2,11 @@
 
 #include "kvcore/supports/supportscontext.h"
 #include "kvnative/model/model.h"
+#include "kvnative/supports/findtask.h"
 
 #include "layersdevice.h"
 #include "support/progresslog.h"
+#include "support/supportsparameters.h"
 #include "support/windows/hostarchive.h"
 
 namespace kelvane::test {
@@ -95,6 +97,30 @@ TEST_F(SlicingTask, StopsWhenCancelledWhileRasterising)
     ASSERT_EQ(task->start(defaultSlicingParameters(), nullptr, &sink), S_OK);
     EXPECT_EQ(sink.wait(), kCancelled);
     EXPECT_FALSE(sink.takeResult<iLayers>());
+}
+
+// A started task's slicer and context belong to its thread, and after it to its result.
+TEST_F(SlicingTask, SecondStartIsRefusedAndChangesNothing)
+{
+    addTetrahedron();
+    ASSERT_EQ(task->start(defaultSlicingParameters(), nullptr, &sink), S_OK);
+    ASSERT_EQ(sink.wait(), S_OK);
+
+    TaskSink searched;
+    ComPtr<win::CSupportsFindTask> search;
+    ASSERT_EQ(win::createInstance(search, defaultSupportsParameters(), std::wstring()), S_OK);
+    ASSERT_TRUE(search->addModel(model.get()));
+    ASSERT_EQ(search->start(std::make_shared<SupportsContext>(), nullptr, &searched), S_OK);
+    searched.wait();
+
+    log.clear();
+    TaskSink second;
+    const auto otherContext = std::make_shared<SupportsContext>();
+    EXPECT_EQ(task->start(defaultSlicingParameters(), nullptr, &second), kAlreadyStarted);
+    EXPECT_EQ(search->start(otherContext, nullptr, &second), kAlreadyStarted);
+    EXPECT_EQ(log.count("startTask ("), 2);
+    EXPECT_EQ(otherContext.use_count(), 1);
+    EXPECT_EQ(second.references(), 0);
 }
 
 } // namespace

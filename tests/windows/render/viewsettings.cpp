@@ -16,15 +16,20 @@ win::ViewSettings parse(const std::string& children)
 TEST(ViewSettings, ASenselessSampleCountIsLoggedAndBecomesOne)
 {
     CapturedLog log;
-    EXPECT_EQ(parse("<pictureQuality/>").sampleCount, 1u);
+    EXPECT_EQ(parse("<misc/>").sampleCount, 1u);
     EXPECT_EQ(parse("<pictureQuality multisampling='32'/>").sampleCount, 32u);
     EXPECT_TRUE(log.lines().empty());
 
-    for (const auto& [text, logged] : {std::pair{"0", "0"}, {"33", "33"}, {"-4", "0"}, {"many", "0"}, {"", "0"}}) {
+    const std::pair<const char*, const char*> senseless[] = {
+        {"<pictureQuality multisampling='0'/>", "0"},  {"<pictureQuality multisampling='33'/>", "33"},
+        {"<pictureQuality multisampling='-4'/>", "0"}, {"<pictureQuality multisampling='many'/>", "0"},
+        {"<pictureQuality multisampling=''/>", "0"},   {"<pictureQuality/>", "0"},
+    };
+    for (const auto& [element, logged] : senseless) {
         log.clear();
-        EXPECT_EQ(parse("<pictureQuality multisampling='" + std::string(text) + "'/>").sampleCount, 1u);
+        EXPECT_EQ(parse(element).sampleCount, 1u);
         EXPECT_TRUE(log.contains("Incorrect multisampling setting " + std::string(logged) + ", using 1 instead"))
-            << text;
+            << element;
     }
 }
 

@@ -29,7 +29,9 @@ bool CSlicingTask::addModel(iModelImpl* model)
 
 HRESULT CSlicingTask::start(const SlicingParameters& parameters, ProgressCallback progress, iTaskSink* sink)
 {
-    slicer_->settings = SlicerSettings::from(parameters);
+    // Once started, the slicer belongs to the pool's thread, and then to the layers.
+    if (!started())
+        slicer_->settings = SlicerSettings::from(parameters);
     return startTask(progress, sink);
 }
 

@@ -42,7 +42,8 @@ CSupportsFindTask::CSupportsFindTask(const SupportsParameters& parameters, std::
 
 HRESULT CSupportsFindTask::start(SharedSupportsContext context, ProgressCallback progress, iTaskSink* sink)
 {
-    context_ = std::move(context);
+    if (!started())
+        context_ = std::move(context);
     return CSlicingTask::start(slicingParametersFor(settings_.parameters), progress, sink);
 }
 

@@ -49,7 +49,7 @@ HRESULT CLongTask::Cancel()
 HRESULT CLongTask::startTask(ProgressCallback progress, iTaskSink* sink)
 {
     if (work_)
-        return kAlreadyStarted;
+        return KV_FAIL(kAlreadyStarted);
     progress_ = progress;
     sink_ = sink;
     cancel_ = false;

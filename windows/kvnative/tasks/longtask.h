@@ -20,6 +20,8 @@ protected:
     // For a subclass to call once it has prepared its work. The callback and the sink may be null. From here on the
     // task keeps itself alive until it has completed. A second start gives kAlreadyStarted.
     HRESULT startTask(ProgressCallback progress, iTaskSink* sink);
+    // Whether the work has been submitted: a subclass prepares nothing for a start that startTask will refuse.
+    bool started() const { return work_ != nullptr; }
 
     // The work, on the pool's thread. Its code and result go to the sink; an exception becomes a code.
     virtual HRESULT taskMain(ProgressRange range, const CancelFlag& cancel, ComPtr<IUnknown>& result) = 0;

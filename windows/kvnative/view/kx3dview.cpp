@@ -109,7 +109,7 @@ try {
         return E_POINTER;
     if (!isUsableSize(Double3::load(size)))
         return KV_FAIL(E_INVALIDARG);
-    KV_CHECK(stage_.setWorkAreaSize(Double3::load(size)));
+    stage_.setWorkAreaSize(Double3::load(size));
     return S_OK;
 }
 KV_GUARD

@@ -22,10 +22,11 @@ try {
         return kWrongRecordSize;
     KV_CHECK(checkSupportsParameters(*parameters));
 
+    const SharedSupportsContext& context = supports_.resetForSearch();
     ComPtr<CSupportsFindTask> search;
     KV_CHECK(createInstance(search, *parameters, debugFolder ? debugFolder : L""));
     addModelsTo(*search);
-    KV_CHECK(search->start(supports_.resetForSearch(), progress, sink));
+    KV_CHECK(search->start(context, progress, sink));
     *task = search.detach();
     return S_OK;
 }

@@ -37,7 +37,7 @@ HRESULT ManualPlacement::manualSupportImpl(const Request& request, std::uint8_t 
     if (request.mode.has(kManualReserved))
         return KV_FAIL(E_INVALIDARG);
     if (pickedId != kSupportsModelId)
-        return request.mode.places() ? placeOnModel(request, pickedId) : S_FALSE;
+        return request.mode.has(kManualRemove) ? S_FALSE : placeOnModel(request, pickedId);
     if (!request.mode.has(kManualRemove) || !request.mode.has(kManualApply))
         return S_FALSE;
     return manualRemoveSupport(request.context, cursor_.computePickRay(request.position), cursor_.cutPlane(),
@@ -59,7 +59,7 @@ HRESULT ManualPlacement::placeOnModel(const Request& request, std::uint8_t model
 
     std::optional<std::uint32_t> triangle;
     KV_CHECK_AS("manualSupportImpl", cursor_.pickTriangleOnModel(*node, request.position, triangle));
-    if (!triangle)
+    if (!triangle || !request.mode.has(kManualPreview | kManualApply))
         return S_FALSE;
 
     const auto place = request.mode.has(kManualApply) ? manualAddSupport : previewManualSupport;

@@ -142,7 +142,7 @@ void Stage::setViewFromBelow(bool below)
                 node->setMaterial(material);
 }
 
-HRESULT Stage::setWorkAreaSize(Double3 size)
+void Stage::setWorkAreaSize(Double3 size)
 {
     const RenderLock lock;
     PrinterGeometry& geometry = environment().geometry;
@@ -154,11 +154,12 @@ HRESULT Stage::setWorkAreaSize(Double3 size)
     addWorkAreaBox();
     updateCamera();
 
+    // The new size holds even where the labels or the grid could not follow it: they have logged why, and a frame
+    // draws what they have.
     ID3D11Device* device = gpu_.device.get();
-    KV_PROPAGATE(render_.labels.createMesh(device, placePlatform()));
-    KV_PROPAGATE(render_.heightLabels.createMesh(device));
-    KV_PROPAGATE(render_.grid.createMesh(device));
-    return S_OK;
+    render_.labels.createMesh(device, placePlatform());
+    render_.heightLabels.createMesh(device);
+    render_.grid.createMesh(device);
 }
 
 HRESULT Stage::showSection(float position, bool flip, iStreamForWrite* svg)

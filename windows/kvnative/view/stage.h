@@ -29,7 +29,7 @@ public:
     bool showsTipsOnly() const;
 
     // Changes the printer geometry of the whole process. Requires a size that is finite and positive.
-    HRESULT setWorkAreaSize(Double3 size);
+    void setWorkAreaSize(Double3 size);
 
     // The section is shown even when writing it to `svg`, which may be null, fails.
     HRESULT showSection(float position, bool flip, iStreamForWrite* svg);

@@ -10,9 +10,12 @@ namespace {
 
 constexpr std::uint32_t kMaxSampleCount = 32;
 
-std::uint32_t parseSampleCount(pugi::xml_attribute multisampling)
+std::uint32_t parseSampleCount(pugi::xml_node pictureQuality)
 {
-    const std::uint32_t count = multisampling.as_uint(1);
+    if (!pictureQuality)
+        return 1;
+    // An element without the attribute asks for no samples, as senseless as any other count outside the range.
+    const std::uint32_t count = pictureQuality.attribute("multisampling").as_uint();
     if (count >= 1 && count <= kMaxSampleCount)
         return count;
     logError("Incorrect multisampling setting %i, using 1 instead", int(count));
@@ -34,7 +37,7 @@ bool isSwitchedOn(std::string_view text)
 ViewSettings ViewSettings::parse(pugi::xml_node viewConfig)
 {
     const pugi::xml_node misc = viewConfig.child("misc");
-    return {.sampleCount = parseSampleCount(viewConfig.child("pictureQuality").attribute("multisampling")),
+    return {.sampleCount = parseSampleCount(viewConfig.child("pictureQuality")),
             .highlightDisabled = isSwitchedOn(misc.attribute("dbgDisableUnsupportedHighlight").value()),
             .crossSectionTimeout = misc.attribute("msCrossSectionTimeout").as_uint()};
 }
