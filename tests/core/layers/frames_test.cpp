@@ -158,6 +158,30 @@ TEST_F(Frames, AFailedCompressionKeepsTheVoxels)
     EXPECT_EQ(layers->save(archive), kBounds);
 }
 
+TEST_F(Frames, ASaveBeforeTheEndWritesTheBatchesThatAreDone)
+{
+    sliceWithSupport();
+    const MemoryArchive whole = kompressAndSave();
+
+    // The filter fails from its start layer on, which ends the models' frames in that layer's batch, before the tips'.
+    const int firstFailing = whole.header.minZ + 4;
+    SlicingParameters parameters = defaultSlicingParameters();
+    parameters.edgeFilter = {EdgeFilterMode(6), 0, 0, 0, 3};
+    decltype(whole.frames) done;
+    for (const auto& [key, frame] : whole.frames)
+        if (key.first < keyLayerOf(firstFailing) &&
+            (key.second == FrameKind::ModelKey || key.second == FrameKind::ModelDelta))
+            done.emplace(key, frame);
+    ASSERT_FALSE(done.empty());
+
+    sliceWithSupport(parameters);
+    EXPECT_EQ(layers->kompress({}), kInvalidArg);
+    MemoryArchive archive;
+    EXPECT_EQ(layers->save(archive), kBounds);
+    EXPECT_EQ(archive.header, whole.header);
+    EXPECT_EQ(archive.frames, done);
+}
+
 TEST_F(Frames, AModeWithoutADownsamplerOfItsFactorsIsRefused)
 {
     for (const std::uint8_t mode : {2, 0x23, 0x24}) {
