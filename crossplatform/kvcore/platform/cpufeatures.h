@@ -15,7 +15,7 @@ struct CpuFeatures {
     bool operator==(const CpuFeatures&) const = default;
 };
 
-// What the processor offers or, where the user has set `cpuArchOverride`, what that claims. The first
+// What the processor's CPUID bits offer or, where the user has set `cpuArchOverride`, what that claims. The first
 // call decides and logs the result.
 const CpuFeatures& getCpuFeatures();
 

@@ -83,14 +83,24 @@ void SliceSet::finish()
 
 Status SliceSet::getFrame(std::int32_t layer, FrameKind kind, Frame& frame) const
 {
-    if (!contains(layer) || holdVoxels())
+    if (!contains(layer) || layer >= storedCount())
         return kBounds;
     if (kind == modelFrameKind(layer))
         return model_.frames.getFrame(layer, frame);
     if (kind != supportsFrameKind(layer))
         return kInvalidArg;
     frame.clear();
-    return hasSupports_ ? tips_.frames.getFrame(layer, frame) : kOk;
+    // The tips are compressed after the models, and until then their frames are empty.
+    return tips_.frames.isEmpty() ? kOk : tips_.frames.getFrame(layer, frame);
+}
+
+std::int32_t SliceSet::storedCount() const
+{
+    if (!holdVoxels())
+        return layerCount_;
+    const std::int32_t models = model_.frames.completeLayers();
+    const std::int32_t stored = tips_.frames.isEmpty() ? models : std::min(models, tips_.frames.completeLayers());
+    return std::min(keyLayerOf(stored), layerCount_ - kLayersPerBatch);
 }
 
 Status SliceSet::getLayerImage(std::int32_t layer, std::int32_t layerOffset, const Image8*& picture)

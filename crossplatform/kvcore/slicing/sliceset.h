@@ -33,8 +33,11 @@ public:
     // Frees the voxels. Requires that every frame is there.
     void finish();
 
-    // kBounds until the set is finished, kInvalidArg for a kind that the layer does not have.
+    // kBounds for a layer at or above storedCount(), kInvalidArg for a kind that the layer does not have.
     Status getFrame(std::int32_t layer, FrameKind kind, Frame& frame) const;
+    // The layers below it have all their frames. While the set is being compressed, or after a compression failed,
+    // these are the whole batches of the volume in progress, but never all layers: only a finished set saves whole.
+    std::int32_t storedCount() const;
 
     // A picture lasts until the next request for the same volume, or `finish`. Where no supports are to be shown the
     // result is kFalse and the picture null.

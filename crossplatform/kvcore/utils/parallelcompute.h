@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <new>
 #include <vector>
 
 namespace kelvane {
@@ -25,7 +26,8 @@ public:
     {
     }
 
-    // Leaves one thread of the machine to the producer.
+    // Leaves one thread of the machine to the producer. Running out of memory is left to the caller to report; a
+    // second call, or a pool that refuses a work item, is reported here.
     Status startup()
     try {
         if (!workers_.empty())
@@ -36,6 +38,8 @@ public:
         for (int index = 0; index < count; ++index)
             idle_.push_back(&workers_.emplace_back(*this));
         return kOk;
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
     }
     KV_GUARD
 

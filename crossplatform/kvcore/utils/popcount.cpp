@@ -21,7 +21,8 @@ PopcountBytes gPopcountBytes = popcountBytesSse2;
 
 __m128i popcountBytesSse2(__m128i bytes)
 {
-    // A nibble n has n - n/2 - n/4 - n/8 bits set. The mask drops what a shift carries into it.
+    // A nibble n has n - n/2 - n/4 - n/8 bits set. Each shift is of the value masked before it, so x >> 2 and x >> 3
+    // come masked by 0x33 and 0x11: masked by 0x77 alone, they would keep bits of the nibble above.
     __m128i counts = bytes;
     for (int shift = 1; shift < 4; ++shift) {
         bytes = _mm_and_si128(_mm_srli_epi16(bytes, 1), _mm_set1_epi8(0x77));

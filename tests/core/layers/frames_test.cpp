@@ -158,6 +158,76 @@ TEST_F(Frames, AFailedCompressionKeepsTheVoxels)
     EXPECT_EQ(layers->save(archive), kBounds);
 }
 
+TEST_F(Frames, ASaveBeforeTheEndWritesTheBatchesThatAreDone)
+{
+    sliceWithSupport();
+    const MemoryArchive whole = kompressAndSave();
+
+    // The filter fails from its start layer on, which ends the models' frames in that layer's batch, before the tips'.
+    const int firstFailing = whole.header.minZ + 4;
+    SlicingParameters parameters = defaultSlicingParameters();
+    parameters.edgeFilter = {EdgeFilterMode(6), 0, 0, 0, 3};
+    decltype(whole.frames) done;
+    for (const auto& [key, frame] : whole.frames)
+        if (key.first < keyLayerOf(firstFailing) &&
+            (key.second == FrameKind::ModelKey || key.second == FrameKind::ModelDelta))
+            done.emplace(key, frame);
+    ASSERT_FALSE(done.empty());
+
+    sliceWithSupport(parameters);
+    EXPECT_EQ(layers->kompress({}), kInvalidArg);
+    MemoryArchive archive;
+    EXPECT_EQ(layers->save(archive), kBounds);
+    EXPECT_EQ(archive.header, whole.header);
+    EXPECT_EQ(archive.frames, done);
+}
+
+// The names of the failure lines, in the order in which they came.
+std::vector<std::string> failureNames(const LogLines& log)
+{
+    std::vector<std::string> names;
+    for (const LogLines::Line& line : log.lines()) {
+        const std::size_t end = line.text.find(" (");
+        if (line.level == LogLevel::Error && line.text.find(", line ", end) != std::string::npos)
+            names.push_back(line.text.substr(0, end));
+    }
+    return names;
+}
+
+TEST_F(Frames, AFailedCompressionIsLoggedAtEveryStepThatItEnds)
+{
+    const ScopedThreadCount threads(1); // so that the first failing layer is the only one
+    struct Case {
+        std::uint8_t mode;
+        bool filterFails; // else a leaf of the volume is missing
+        Status status;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {4, true, kInvalidArg, {"apply", "haveBatch", "run", "kompressMain", "kompress"}},
+        {4, false, kPointer, {"mixedBlock2", "enumBlocksInLayer", "processLayers", "run", "kompressMain", "kompress"}},
+        {0x28,
+         false,
+         kPointer,
+         {"mixedBlock2", "enumBlocksInLayer", "collectLayers", "run", "kompressMain", "kompress"}},
+    };
+    for (const Case& c : cases) {
+        SlicingParameters parameters = defaultSlicingParameters(c.mode);
+        if (c.filterFails)
+            parameters.edgeFilter = {EdgeFilterMode(6), 0, 0, 0, 0};
+        auto slicer = sliceSolid(smallTetrahedron(), parameters);
+        if (!c.filterFails) {
+            BitsContainer& leaves = slicer->getContainers().level1;
+            leaves.remove(leaves.originAt(0));
+        }
+        layers = std::make_unique<LayerSet>();
+        ASSERT_EQ(layers->create(std::move(slicer)), kOk);
+        log.clear();
+        EXPECT_EQ(layers->kompress({}), c.status) << +c.mode;
+        EXPECT_EQ(failureNames(log), c.steps) << +c.mode;
+    }
+}
+
 TEST_F(Frames, AModeWithoutADownsamplerOfItsFactorsIsRefused)
 {
     for (const std::uint8_t mode : {2, 0x23, 0x24}) {

@@ -37,9 +37,9 @@ protected:
     }
 
     // The stem covers pixel (2, 90) in layers 0 to 9, and the tip pixel (2, 90) in layers 10 and 11.
-    void sliceWithSupport()
+    void sliceWithSupport(const SlicingParameters& parameters = defaultSlicingParameters())
     {
-        auto slicer = sliceSolid(smallTetrahedron());
+        auto slicer = sliceSolid(smallTetrahedron(), parameters);
         addSupport(*slicer, {{0, 88, 0}, {6, 94, 10}}, {{2, 90, 9}, {4, 92, 12}});
         layers = std::make_unique<LayerSet>();
         ASSERT_EQ(layers->create(std::move(slicer)), kOk);

@@ -1,4 +1,6 @@
 // Replaces this program's operator new, so that any one allocation can be made to fail on whichever thread it comes.
+#include "kvcore/slicing/main/rasterizer.h"
+#include "kvcore/utils/parallelcompute.h"
 #include "support/coretest.h"
 #include "support/failingallocations.h"
 #include "support/slicerjob.h"
@@ -53,6 +55,52 @@ TEST(OutOfMemory, AnyFailedAllocationEndsTheStageWithItsCode)
 TEST(OutOfMemory, FailureOnAnyOtherThreadReachesTheStage)
 {
     expectEveryFailureEndsTheStage(true);
+}
+
+// Counts the errors logged, without allocating: any allocation may be the one to fail.
+class ErrorCount final : iLogTarget {
+public:
+    ErrorCount() { setLogTarget(this, LogLevel::Error); }
+    ~ErrorCount() { setLogTarget(nullptr, LogLevel::Warning); }
+
+    int value() const { return count_; }
+
+private:
+    void log(LogLevel, LogCategory, const char*) override { ++count_; }
+
+    std::atomic<int> count_ = 0;
+};
+
+// Running out of memory, the rasteriser and the walls' pool leave the line to the stage or the task above them.
+TEST(OutOfMemory, TheRasteriserAndThePoolLogNothingOfTheirOwn)
+{
+    const ScopedEnvironment env;
+    const ScopedThreadCount threads(3);
+    const ErrorCount errors;
+    // Runs the work with allocation `allowed` failing, and tells whether the work came that far.
+    const auto struck = [](long allowed, const std::function<Status()>& work) {
+        gAllocationsLeft = allowed;
+        const Status status = work();
+        const bool reached = gAllocationsLeft.exchange(-1) < 0;
+        EXPECT_EQ(status, reached ? kOutOfMemory : kOk) << "with allocation " << allowed << " failing";
+        return reached;
+    };
+
+    TransformedTriangleStream triangles;
+    triangles.add(modelMesh(sphere({}, 2, 60)), {});
+    const QuadraticWarp warp(kIdentityGrid, {10, 10}, {64, 64});
+    const CancelFlag never = false;
+    for (long allowed = 0;; allowed += 1 + allowed / 16) {
+        ContainersSet volume = makeVolume({{-30, -30, -30}, {30, 30, 30}});
+        if (!struck(allowed, [&] { return rasterizeTriangles(triangles, volume, Double3::all(10), warp, {}, never); }))
+            break;
+    }
+    for (long allowed = 0;; ++allowed) {
+        ParallelCompute<int, int> pool([](int, int&) {}, [](int) {});
+        if (!struck(allowed, [&] { return pool.startup(); }))
+            break;
+    }
+    EXPECT_EQ(errors.value(), 0);
 }
 
 } // namespace

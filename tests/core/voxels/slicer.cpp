@@ -189,6 +189,17 @@ TEST_F(Slicer, DebugPicturesShowTheLeavesOrTheWholeVolume)
               "writeBits - cropping:\n\t{ 24 8 16 } - { 24 8 16 }\n\tTotal volume { 8 x 8 x 8 }\n");
     EXPECT_EQ(readWhite(folder / "single/0019.png"), std::pair(std::ptrdiff_t(1), Int2{8, 8}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "single"), {}), 8);
+
+    // Without leaves the crop is still told, and there is no picture.
+    CSlicerImpl empty;
+    ASSERT_EQ(empty.getContainers().initSize(VoxelBox{{0, 0, 0}, {1, 1, 1}}), kOk);
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(empty.dbgSaveRasterized((folder / "empty").wstring()), kOk);
+    EXPECT_EQ(
+        ::testing::internal::GetCapturedStdout(),
+        "writeBits - cropping:\n\t{ 2147483647 2147483647 2147483647 } - { -2147483648 -2147483648 -2147483648 }\n"
+        "\tTotal volume { 0 x 0 x 0 }\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "empty"));
     std::filesystem::remove_all(folder);
 }
 

@@ -114,6 +114,8 @@ try {
     reportRamUsage(volume.level1.getMemoryStats());
     reportProgress(progress, 1);
     return kOk;
+} catch (const std::bad_alloc&) {
+    return kOutOfMemory; // for the task to report
 }
 KV_GUARD
 

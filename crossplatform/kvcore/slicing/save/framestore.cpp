@@ -46,6 +46,8 @@ void FrameStore::haveFrame(std::int32_t layer, std::span<const std::uint8_t> fra
     if (std::size_t(layer) >= frames_.size())
         frames_.resize(std::size_t(layer) + 1);
     frames_[layer] = std::move(copy);
+    while (completeLayers_ < frames_.size() && frames_[completeLayers_])
+        ++completeLayers_;
 }
 
 Status FrameStore::getFrame(std::int32_t layer, Frame& frame) const
@@ -62,6 +64,18 @@ bool FrameStore::canDecode(std::int32_t layer) const
 {
     const std::lock_guard lock(mutex_);
     return find(layer) && find(keyLayerOf(layer));
+}
+
+bool FrameStore::isEmpty() const
+{
+    const std::lock_guard lock(mutex_);
+    return frames_.empty();
+}
+
+std::int32_t FrameStore::completeLayers() const
+{
+    const std::lock_guard lock(mutex_);
+    return std::int32_t(completeLayers_);
 }
 
 const Frame* FrameStore::find(std::int32_t layer) const

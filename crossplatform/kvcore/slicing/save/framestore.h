@@ -21,11 +21,16 @@ public:
     // Whether both frames that the layer's picture needs have arrived.
     bool canDecode(std::int32_t layer) const;
 
+    bool isEmpty() const;
+    // The layers below it have all arrived.
+    std::int32_t completeLayers() const;
+
 private:
     const Frame* find(std::int32_t layer) const;
 
     mutable Mutex mutex_;
     std::vector<std::optional<Frame>> frames_; // by layer
+    std::size_t completeLayers_ = 0;
 };
 
 // Keeps the last key picture, so that a walk through the layers decodes one frame for each. It serves one store, and

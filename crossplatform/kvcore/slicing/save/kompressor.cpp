@@ -19,6 +19,15 @@ Status encodeFrame(const Image8& image, Frame& frame)
     return image.isEmpty() ? kOk : writeGrayscale(frame, image);
 }
 
+// A layer's failure is logged under the step that it fails in: drawing it from the voxels, where a volume reduced in z
+// collects several voxel layers into one, or filtering and encoding it as a frame of its batch.
+const char* drawingStep(const Downsampler& source)
+{
+    return source.factors().z > 1 ? "collectLayers" : "processLayers";
+}
+
+constexpr const char* kFramingStep = "haveBatch";
+
 } // namespace
 
 struct Kompressor::Workspace {
@@ -59,13 +68,13 @@ Status Kompressor::run(const Downsampler& source, iSlicesSink& sink, ProgressRan
 Status Kompressor::kompressLayers(const Downsampler& source, std::int32_t first, iSlicesSink& sink,
                                   Workspace& work) const
 {
-    KV_CHECK(drawLayer(source, keyLayerOf(first), work.detector, work.key));
+    KV_PROPAGATE(drawLayer(source, keyLayerOf(first), work.detector, work.key));
     for (std::int32_t layer = first; layer < first + kLayersPerTask; ++layer) {
         if (!isKeyLayer(layer)) {
-            KV_CHECK(drawLayer(source, layer, work.detector, work.delta));
+            KV_PROPAGATE(drawLayer(source, layer, work.detector, work.delta));
             work.delta ^= work.key;
         }
-        KV_CHECK(encodeFrame(isKeyLayer(layer) ? work.key : work.delta, work.frame));
+        KV_CHECK_AS(kFramingStep, encodeFrame(isKeyLayer(layer) ? work.key : work.delta, work.frame));
         sink.haveFrame(layer, work.frame);
     }
     return kOk;
@@ -73,8 +82,10 @@ Status Kompressor::kompressLayers(const Downsampler& source, std::int32_t first,
 
 Status Kompressor::drawLayer(const Downsampler& source, std::int32_t layer, EdgeDetector& detector, Image8& image) const
 {
-    KV_PROPAGATE(source.getSingleLayer(layer, image));
-    return layer >= firstFilteredLayer_ ? detector.apply(image, options_) : kOk;
+    KV_CHECK_AS(drawingStep(source), source.getSingleLayer(layer, image));
+    if (layer >= firstFilteredLayer_)
+        KV_CHECK_AS(kFramingStep, detector.apply(image, options_));
+    return kOk;
 }
 
 } // namespace kelvane

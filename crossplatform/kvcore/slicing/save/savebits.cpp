@@ -5,6 +5,7 @@
 #include "kvcore/utils/text.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
 namespace kelvane {
@@ -58,19 +59,20 @@ Status writeSlabs(const VoxelBox& box, LeafSource leafAt, int originZ, const Pat
 
 Status writeBits(const BitsContainer& leaves, int originZ, const Path& folder)
 {
-    if (leaves.size() == 0)
-        return kOk;
-    Int3 least = leaves.originAt(0), most = least;
-    for (std::uint32_t number = 1; number < leaves.size(); ++number) {
+    Int3 least = Int3::all(INT32_MAX), most = Int3::all(INT32_MIN);
+    for (std::uint32_t number = 0; number < leaves.size(); ++number) {
         least = min(least, leaves.originAt(number));
         most = max(most, leaves.originAt(number));
     }
-    const VoxelBox crop{least, most + Block1::kSize};
+    // Without leaves the corners stay apart as they started, and the volume is none.
+    const Int3 size = leaves.size() == 0 ? Int3{} : most + Block1::kSize - least;
     std::printf("writeBits - cropping:\n\t{ %i %i %i } - { %i %i %i }\n\tTotal volume { %i x %i x %i }\n", least.x,
-                least.y, least.z, most.x, most.y, most.z, crop.size().x, crop.size().y, crop.size().z);
+                least.y, least.z, most.x, most.y, most.z, size.x, size.y, size.z);
+    if (leaves.size() == 0)
+        return kOk;
 
     const auto leafAt = [&](Int3 origin) { return leaves.find(origin); };
-    return writeSlabs(crop, leafAt, originZ, folder);
+    return writeSlabs({least, most + Block1::kSize}, leafAt, originZ, folder);
 }
 
 Status writeBits(const ContainersSet& volume, const Path& folder)
