@@ -33,19 +33,6 @@ private:
     PictureTarget target_;
 };
 
-// Returns when the device has done all that it was asked to, or has given up. A host may end its process as soon as
-// it has its layers, and a software device then still at work is torn down mid-stride.
-void waitForTheDevice(IDirect3DDevice9Ex& device)
-{
-    constexpr std::uint64_t kPatienceMs = 5000;
-    ComPtr<IDirect3DQuery9> done;
-    if (FAILED(device.CreateQuery(D3DQUERYTYPE_EVENT, done.put())) || FAILED(done->Issue(D3DISSUE_END)))
-        return;
-    const std::uint64_t start = GetTickCount64();
-    while (done->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE && GetTickCount64() - start < kPatienceMs)
-        Sleep(1);
-}
-
 } // namespace
 
 HRESULT CLayersView::create(IDirect3DDevice9Ex* device, const LayerViewRect& rect, Generator generator,
@@ -66,7 +53,6 @@ HRESULT CLayersView::create(IDirect3DDevice9Ex* device, const LayerViewRect& rec
     KV_CHECK(drawing.unlock());
 
     KV_CHECK(createTexture());
-    waitForTheDevice(*device_);
     return S_OK;
 }
 
