@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,9 +17,8 @@ namespace {
 
 constexpr char kChildVariable[] = "KELVANE_EXITING_CHILD";
 
-// Notes every thread that appears while a call runs, on the calling thread and in progress reports, and tells which
-// of them are still there when it has returned. The system's own thread pool, whose threads wait for work in the
-// system's code, does not count.
+// Notes every thread that appears while a call runs, in its progress reports, and tells how many of them are still
+// there when it has returned.
 class ThreadWatch {
 public:
     ThreadWatch() { threads_ = threadsOfThisProcess(); }
@@ -28,25 +28,26 @@ public:
             CloseHandle(thread);
     }
 
+    // Takes no lock that a thread on its way out holds, the loader's among them.
     void look()
     {
         for (const DWORD id : threadsOfThisProcess()) {
             if (!threads_.insert(id).second)
                 continue;
-            if (const HANDLE thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, id)) {
-                if (!startsInThePool(thread))
-                    appeared_.push_back(thread);
-                else
-                    CloseHandle(thread);
-            }
+            if (const HANDLE thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, id))
+                appeared_.push_back(thread);
         }
     }
 
     std::size_t appeared() const { return appeared_.size(); }
 
+    // The system's own thread pool, whose threads wait for work in the system's code, does not count.
     std::size_t running() const
     {
-        return std::ranges::count_if(appeared_, [](HANDLE thread) { return WaitForSingleObject(thread, 0) != 0; });
+        std::vector<HANDLE> running;
+        std::ranges::copy_if(appeared_, std::back_inserter(running),
+                             [](HANDLE thread) { return WaitForSingleObject(thread, 0) != WAIT_OBJECT_0; });
+        return std::ranges::count_if(running, [](HANDLE thread) { return !startsInThePool(thread); });
     }
 
 private:
@@ -87,6 +88,16 @@ void KELVANE_CALL lookAtThreads(double)
 {
     gWatch->look();
 }
+
+// Every thread of this process that ends passes through here on its way out, as through every module's own thread
+// detach. Taking our time here is what a loaded machine does to a thread's end anyway, only always.
+void NTAPI endThreadsSlowly(void*, DWORD reason, void*)
+{
+    if (reason == DLL_THREAD_DETACH && gWatch)
+        Sleep(100);
+}
+
+extern "C" [[gnu::section(".CRT$XLY"), gnu::used]] const PIMAGE_TLS_CALLBACK kEndThreadsSlowly = endThreadsSlowly;
 
 // The layers of a small job on a view, as a host makes them before it saves them.
 ComPtr<iLayers> sliceSmallJob(HostView& host, ProgressCallback progress = nullptr)
