@@ -114,13 +114,22 @@ public:
             raster->init(size.x, size.y);
     }
 
-    void examine(const BitArray2& layer, const BitArray2& below, std::int32_t layerNumber, AreaList& areas)
+    // Whether the layer has pixels that the layer below does not hold; they are left for extractAreas.
+    bool findLayerUnsupported(const BitArray2& layer, const BitArray2& below)
     {
         if (!overhangs(layer, below))
-            return;
+            return false;
         markBeyondReach(layer, below);
         markDetached(layer, below);
-        extractAreas(layerNumber, areas);
+        return true;
+    }
+
+    void extractAreas(std::int32_t layer, AreaList& areas)
+    {
+        unsupported_.forEachTile([&](Int2 tile, TileWord pixels) {
+            for (; pixels != 0; pixels = unsupported_.word(tile))
+                areas.push_back(makeArea(layer, fill_.fillFrom(unsupported_, {tile, pixels & -pixels})));
+        });
     }
 
 private:
@@ -155,14 +164,6 @@ private:
         std::ranges::transform(unsupported_.words(), band_.words(), unsupported_.words().begin(), std::bit_or());
     }
 
-    void extractAreas(std::int32_t layer, AreaList& areas)
-    {
-        unsupported_.forEachTile([&](Int2 tile, TileWord pixels) {
-            for (; pixels != 0; pixels = unsupported_.word(tile))
-                areas.push_back(makeArea(layer, fill_.fillFrom(unsupported_, {tile, pixels & -pixels})));
-        });
-    }
-
     const DiskKernel& reach_;
     BitArray2 unsupported_, band_;
     RegionFill fill_;
@@ -189,7 +190,8 @@ Status scanLayers(const ContainersSet& volume, const SupportsSettings& settings,
         const std::int32_t first = std::max(batch.first(), fromZ), end = std::min(batch.first() + kBatchLayers, toZ);
         const auto examine = [&](std::size_t k) {
             const std::int32_t z = first + std::int32_t(k);
-            examiners[k].examine(batch.layer(z), batch.below(z), z - settings.plateZ, found[k]);
+            if (examiners[k].findLayerUnsupported(batch.layer(z), batch.below(z)))
+                examiners[k].extractAreas(z - settings.plateZ, found[k]);
         };
         const bool startingBatch = first == fromZ, wholeBatch = !startingBatch && end - first == kBatchLayers;
         if (wholeBatch)
