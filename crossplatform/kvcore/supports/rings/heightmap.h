@@ -56,8 +56,8 @@ Status buildHeightmap(HeightMap& map, const ContainersSet& containers,
 
 struct HeightRange {
     std::int32_t lowest = HeightMap::kNoHeight; // of all columns
-    std::int32_t highest =
-        std::numeric_limits<std::int32_t>::min(); // of those above something, which may all be negative
+    // Of those above something. Voxel z counts from the middle of the build height, so all may be negative.
+    std::int32_t highest = std::numeric_limits<std::int32_t>::min();
     bool anyEmpty = false;
 };
 
