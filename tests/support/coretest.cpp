@@ -22,6 +22,17 @@ bool LogLines::hasFailure(std::string_view name) const
     return std::ranges::any_of(lines(), [&](const Line& line) { return line.text.starts_with(start); });
 }
 
+std::vector<std::string> LogLines::failures() const
+{
+    std::vector<std::string> names;
+    for (const Line& line : lines()) {
+        const std::size_t site = line.text.find(" (");
+        if (site != std::string::npos && line.text.find(", line ", site) != std::string::npos)
+            names.push_back(line.text.substr(0, site));
+    }
+    return names;
+}
+
 void LogLines::clear()
 {
     const std::lock_guard lock(mutex_);

@@ -28,6 +28,8 @@ public:
     bool contains(std::string_view fragment) const { return count(fragment) > 0; }
     // Whether a failure line was logged under this name.
     bool hasFailure(std::string_view name) const;
+    // The names of the failure lines, in the order they were logged.
+    std::vector<std::string> failures() const;
     void clear();
 
 protected:

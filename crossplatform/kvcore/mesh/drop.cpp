@@ -3,6 +3,8 @@
 #include "kvcore/config/environment.h"
 #include "kvcore/utils/failure.h"
 
+#include <array>
+#include <exception>
 #include <optional>
 
 namespace kelvane {
@@ -12,103 +14,107 @@ constexpr int kStepsToThreeContacts = 3;
 constexpr int kMaxRollingSteps = 48;
 
 // A centre this close above the lowest point gives no direction to fall in.
-constexpr double kBalancedSquaredDistance = 0.001;
+constexpr float kBalancedSquaredDistance = 0.001f;
 // Points this close to the axis do not move when the model tips.
-constexpr double kMinRun = 1e-5;
-// Lets a centre on the line between two contacts count as over it, in spite of rounding.
-constexpr double kOnEdgeTolerance = 1e-9;
+constexpr float kMinRun = 1e-5f;
+// The sine of the angle by which the centre may lie beyond an edge of the contacts and still count as on it. A box
+// on a face has its centre on the diagonal of its contacts, and single precision would let it tip to and fro there.
+constexpr float kOnEdgeSine = 1e-5f;
 
-Double2 unit(Double2 direction)
+Float2 unit(Float2 direction)
 {
     return direction / length(direction);
 }
 
-// The model as a rigid body. It moves in double precision: with floats, rounding would let points on the axis pass
-// for contacts, and fifty turns would leave the transform skewed.
+// The turn about the horizontal axis through `pivot` by the angle whose cosine and sine are given: a point on the axis
+// stays where it is.
+Matrix turnAbout(Float3 pivot, Float2 axis, float c, float s)
+{
+    const Float3 u{axis.x, axis.y, 0};
+    const float t = 1 - c;
+    const Matrix rotation{{{t * u.x * u.x + c, t * u.x * u.y + s * u.z, t * u.x * u.z - s * u.y, 0},
+                           {t * u.x * u.y - s * u.z, t * u.y * u.y + c, t * u.y * u.z + s * u.x, 0},
+                           {t * u.x * u.z + s * u.y, t * u.y * u.z - s * u.x, t * u.z * u.z + c, 0},
+                           {0, 0, 0, 1}}};
+    return Matrix::translation(-pivot) * rotation * Matrix::translation(pivot);
+}
+
+// The model's hull under its transform, which every turn updates in single precision, as the host's own matrices are.
+// A contact is an index into the placed points, read again after each turn.
 class Body {
 public:
-    Body(const TriangleMesh& mesh, const Matrix& transform)
-        : center_(transformPoint(mesh.centerOfMass, transform).as<double>())
+    Body(const TriangleMesh& mesh, Matrix& transform, std::vector<Float3>& placed)
+        : hull_(mesh.hullPoints), center_(mesh.centerOfMass), transform_(transform), placed_(placed)
     {
-        points_.reserve(mesh.hullPoints.size());
-        for (const Float3 point : mesh.hullPoints)
-            points_.push_back(transformPoint(point, transform).as<double>());
+        place();
     }
 
-    Double3 center() const { return center_; }
-    Double3 point(std::size_t contact) const { return points_[contact]; }
+    Float3 point(std::size_t contact) const { return placed_[contact]; }
+    Float3 center() const { return placedCenter_; }
+
+    void place()
+    {
+        transformPoints(placed_, hull_, transform_);
+        placedCenter_ = transformPoint(center_, transform_);
+    }
 
     // Requires a point.
     std::size_t lowestPoint() const
     {
-        const auto isLower = [](const Double3& a, const Double3& b) { return a.z < b.z; };
-        return std::min_element(points_.begin(), points_.end(), isLower) - points_.begin();
+        const auto isLower = [](Float3 a, Float3 b) { return a.z < b.z; };
+        return std::size_t(std::min_element(placed_.begin(), placed_.end(), isLower) - placed_.begin());
     }
 
     // Positive when the centre lies to the left of the line from one contact to the other, seen from above.
-    double centerSide(std::size_t from, std::size_t to) const
+    float centerSide(std::size_t from, std::size_t to) const
     {
-        return cross((points_[to] - points_[from]).xy(), (center_ - points_[from]).xy());
+        const Float3 a = placed_[from], b = placed_[to];
+        return (b.x - a.x) * (placedCenter_.y - a.y) - (b.y - a.y) * (placedCenter_.x - a.x);
     }
 
     // Tips to the left of the horizontal axis through the pivot, until a further point is as low; gives that point.
-    std::optional<std::size_t> tip(std::size_t pivot, Double2 axis)
+    std::optional<std::size_t> tip(std::size_t pivot, Float2 axis)
     {
-        const std::optional<std::size_t> contact = nextContactPoint(points_[pivot], axis);
+        const Float3 p = placed_[pivot];
+        const std::optional<std::size_t> contact = nextContactPoint(p, axis);
         if (contact) {
-            const Double3 reach = points_[*contact] - points_[pivot];
-            turn(points_[pivot], {axis.x, axis.y, 0}, unit({cross(axis, reach.xy()), -reach.z}));
+            const Float3 reach = placed_[*contact] - p;
+            const float run = cross(axis, reach.xy()), length = std::sqrt(run * run + reach.z * reach.z);
+            transform_ = transform_ * turnAbout(p, axis, run / length, -reach.z / length);
         }
         return contact;
     }
 
     std::optional<std::size_t> tipOver(std::size_t from, std::size_t to)
     {
-        return tip(from, unit((points_[to] - points_[from]).xy()));
+        return tip(from, unit((placed_[to] - placed_[from]).xy()));
     }
 
-    // All the turns so far, followed by a translation.
-    Matrix motion(Double3 translation) const
-    {
-        const auto row = [](Double3 v, float w) { return Float4{float(v.x), float(v.y), float(v.z), w}; };
-        return {{row(axes_[0], 0), row(axes_[1], 0), row(axes_[2], 0), row(origin_ + translation, 1)}};
-    }
+    void move(Float3 offset) { transform_ = transform_ * Matrix::translation(offset); }
 
 private:
-    std::optional<std::size_t> nextContactPoint(Double3 pivot, Double2 axis) const
+    std::optional<std::size_t> nextContactPoint(Float3 pivot, Float2 axis) const
     {
         std::optional<std::size_t> contact;
-        double leastSlope = DBL_MAX;
-        for (std::size_t i = 0; i < points_.size(); ++i) {
-            const Double3 reach = points_[i] - pivot;
-            const double run = cross(axis, reach.xy());
-            if (run >= kMinRun && reach.z / run <= leastSlope) {
+        float leastSlope = 0;
+        for (std::size_t i = 0; i < placed_.size(); ++i) {
+            const Float3 reach = placed_[i] - pivot;
+            const float run = cross(axis, reach.xy());
+            if (run < kMinRun)
+                continue;
+            if (const float slope = reach.z / run; !contact || slope <= leastSlope) {
                 contact = i;
-                leastSlope = reach.z / run;
+                leastSlope = slope;
             }
         }
         return contact;
     }
 
-    // The angle is given as its cosine and sine.
-    void turn(Double3 pivot, Double3 axis, Double2 angle)
-    {
-        const auto turned = [&](Double3 v) {
-            return v * angle.x + cross(axis, v) * angle.y + axis * (dot(axis, v) * (1 - angle.x));
-        };
-        for (Double3& point : points_)
-            point = pivot + turned(point - pivot);
-        center_ = pivot + turned(center_ - pivot);
-        origin_ = pivot + turned(origin_ - pivot);
-        for (Double3& direction : axes_)
-            direction = turned(direction);
-    }
-
-    std::vector<Double3> points_;
-    Double3 center_;
-    // Where the turns have taken the frame of the build volume.
-    Double3 origin_;
-    Double3 axes_[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const std::vector<Float3>& hull_;
+    Float3 center_;
+    Matrix& transform_;
+    std::vector<Float3>& placed_;
+    Float3 placedCenter_;
 };
 
 // Counter-clockwise, seen from above.
@@ -121,56 +127,84 @@ std::optional<Contacts> tipOverEdge(Body& body, std::size_t from, std::size_t to
     return std::nullopt;
 }
 
-std::optional<Contacts> fallOntoThreePoints(Body& body)
+std::optional<Contacts> fallOntoThreePoints(Body& body, float plateHeight)
 {
     const std::size_t first = body.lowestPoint();
-    const Double2 lean = (body.center() - body.point(first)).xy();
-    const Double2 axis = lengthSquared(lean) > kBalancedSquaredDistance ? unit({lean.y, -lean.x}) : Double2{0, 1};
+    const float lift = plateHeight - body.point(first).z;
+    const Float2 lean = (body.center() - body.point(first)).xy();
+    const Float2 axis = lengthSquared(lean) > kBalancedSquaredDistance ? unit({lean.y, -lean.x}) : Float2{0, 1};
     const std::optional<std::size_t> second = body.tip(first, axis);
     if (!second)
         return std::nullopt;
-    return body.centerSide(first, *second) < 0 ? tipOverEdge(body, *second, first) : tipOverEdge(body, first, *second);
+    body.move({0, 0, lift});
+    body.place();
+    const Float3 p = body.point(first), center = body.center();
+    const Float2 e = unit((body.point(*second) - p).xy());
+    const bool centerOnTheRight = e.x * (center.y - p.y) - e.y * (center.x - p.x) < 0;
+    return centerOnTheRight ? tipOverEdge(body, *second, first) : tipOverEdge(body, first, *second);
 }
 
 // The edge of the contact triangle that the centre lies beyond, from that contact to the next; none when it is stable.
 std::optional<int> overhungEdge(const Body& body, const Contacts& contacts)
 {
-    for (int edge = 0; edge < 3; ++edge)
-        if (body.centerSide(contacts[edge], contacts[(edge + 1) % 3]) < -kOnEdgeTolerance)
+    for (int edge = 0; edge < 3; ++edge) {
+        const Float3 from = body.point(contacts[edge]), to = body.point(contacts[(edge + 1) % 3]);
+        const float onEdge = kOnEdgeSine * length((to - from).xy()) * length((body.center() - from).xy());
+        if (body.centerSide(contacts[edge], contacts[(edge + 1) % 3]) < -onEdge)
             return edge;
+    }
     return std::nullopt;
 }
 
-std::optional<Contacts> settleOnPlate(Body& body)
+// kFalse when the model still rolls after the last step.
+Status settleOnPlate(Body& body, float plateHeight)
 {
-    std::optional<Contacts> contacts = fallOntoThreePoints(body);
+    std::optional<Contacts> contacts = fallOntoThreePoints(body, plateHeight);
     for (int step = 0; contacts && step < kMaxRollingSteps; ++step) {
+        body.place();
         const std::optional<int> edge = overhungEdge(body, *contacts);
         if (!edge) {
             logInfo("dropToBasePlate completed successfully in %i iterations", kStepsToThreeContacts + step);
-            return contacts;
+            return kOk;
         }
         contacts = tipOverEdge(body, (*contacts)[(*edge + 1) % 3], (*contacts)[*edge]);
     }
-    if (contacts)
-        logWarning("dropToBasePlate ran %i iterations but the model's still not stable",
-                   kStepsToThreeContacts + kMaxRollingSteps);
-    return contacts;
+    if (!contacts)
+        return kFail;
+    // The centre that the model slides back by is where the last turn has left it.
+    body.place();
+    logWarning("dropToBasePlate ran %i iterations but the model's still not stable",
+               kStepsToThreeContacts + kMaxRollingSteps);
+    return kFalse;
 }
 
 } // namespace
 
 Status dropToBasePlate(const TriangleMesh& mesh, Matrix& transform)
 {
-    const double plateHeight = -environment().geometry.buildSizeZ / 2;
-    Body body(mesh, transform);
-    const Double3 start = body.center();
-    const std::optional<Contacts> contacts = mesh.hullPoints.empty() ? std::nullopt : settleOnPlate(body);
-    if (!contacts)
+    const auto plateHeight = float(-environment().geometry.buildSizeZ / 2);
+    std::vector<Float3> placed;
+    try {
+        placed.resize(mesh.hullPoints.size());
+    } catch (const std::exception& error) {
+        logError("%s", error.what());
         return KV_FAIL(kFail);
+    } catch (...) {
+        logError("Unknown exception");
+        return KV_FAIL(kFail);
+    }
 
-    const Double3 slide = start - body.center();
-    transform = transform * body.motion({slide.x, slide.y, plateHeight - body.point(contacts->front()).z});
+    // The caller's transform changes only when the model has come to rest.
+    Matrix moved = transform;
+    Body body(mesh, moved, placed);
+    const Float2 start = body.center().xy();
+    if (placed.empty())
+        return KV_FAIL(kFail);
+    KV_CHECK(settleOnPlate(body, plateHeight));
+
+    const Float2 slide = start - body.center().xy();
+    body.move({slide.x, slide.y, 0});
+    transform = moved;
     return kOk;
 }
 

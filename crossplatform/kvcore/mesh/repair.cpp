@@ -134,10 +134,11 @@ void traceHole(Hole& hole, std::uint32_t start, Buckets<OpenEdge>& edgesAt, std:
 
 Float3 loopCentroid(const Hole& hole, const std::vector<Float3>& points)
 {
-    Double3 sum;
+    // The float average of the corners, summed in the order they were met.
+    Float3 sum{};
     for (const std::uint32_t point : hole.points)
-        sum += points[point].as<double>();
-    return (sum / double(hole.points.size())).as<float>();
+        sum += points[point];
+    return sum / float(hole.points.size());
 }
 
 void fillSingleTriangle(TriangleMesh& mesh, const Hole& hole, const std::vector<Float3>& points)

@@ -1,6 +1,7 @@
 // Any allocation of a stage may fail. The stage then ends with kOutOfMemory and leaves nothing behind, and the same
 // stage run again gives what it gives without failures.
 #include "kvcore/image/pngcodec.h"
+#include "kvcore/mesh/drop.h"
 #include "kvcore/mesh/load.h"
 #include "kvcore/mesh/modelmesh.h"
 #include "kvcore/slicing/layers/layerset.h"
@@ -8,6 +9,7 @@
 #include "support/coretest.h"
 #include "support/failingallocations.h"
 #include "support/memorystream.h"
+#include "support/shapes.h"
 #include "support/slicedjobs.h"
 #include "support/supportsjob.h"
 
@@ -153,6 +155,25 @@ TEST_F(AllocationFaults, APngOfAnotherKindIsRefusedBeforeItsPixelsAreAllocated)
     MemoryStream stream(largeColourPng());
     Image8 image;
     EXPECT_EQ(run([&] { return loadGrayscale(image, stream); }), kInvalidArg);
+}
+
+using DropFaults = CoreTest;
+
+// Dropping is a method of the model that must answer, with a line of its own, when it has no room to work in.
+TEST_F(DropFaults, NoRoomForThePlacedPointsIsToldAndLeavesTheModelWhereItWas)
+{
+    const auto mesh = modelMesh(box({0, 0, 0}, {2, 3, 4}));
+    const Matrix start = Matrix::translation({1, 2, 3});
+    Matrix transform = start;
+    gAllocationsLeft = 0;
+    const Status status = dropToBasePlate(*mesh, transform);
+    gAllocationsLeft = -1;
+
+    EXPECT_EQ(status, kFail);
+    EXPECT_EQ(transform, start);
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_EQ(log.lines()[0].text, std::bad_alloc().what());
+    EXPECT_EQ(log.failures(), std::vector<std::string>{"dropToBasePlate"});
 }
 
 } // namespace

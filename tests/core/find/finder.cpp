@@ -5,10 +5,12 @@
 
 #include "pixelsets.h"
 #include "support/coretest.h"
+#include "support/progresslog.h"
 #include "support/shapes.h"
 #include "support/supportsparameters.h"
 #include "support/volumes.h"
 
+#include <algorithm>
 #include <random>
 
 namespace kelvane::test {
@@ -171,15 +173,38 @@ TEST_F(Finder, FloatingUndersideIsFoundAtEveryHeight)
     }
 }
 
-TEST_F(Finder, DamagedVolumeFailsAndKeepsTheOldAreas)
+// The walk meets the boxes from the lowest x on; the middle one has lost its leaf.
+TEST_F(Finder, AMissingLeafEndsTheReadingOfItsBatchAndTheSearchGoesOn)
 {
-    addBox(volume, {{0, 0, 3}, {5, 5, 6}});
+    for (const int x : {-100, 0, 100})
+        addBox(volume, {{x, 0, 3}, {x + 5, 5, 6}});
+    addBox(volume, {{0, 0, 20}, {5, 5, 22}});
     volume.level1.remove({0, 0, 3});
-    areas.resize(2);
 
-    EXPECT_EQ(find(3, 6), kPointer);
-    EXPECT_TRUE(log.hasFailure("find"));
-    EXPECT_EQ(areas.size(), 2u);
+    ASSERT_EQ(find(3, 22), kOk);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(std::tuple(areas[0].layer, areas[0].x0), std::tuple(3 - settings.plateZ, 512 - 104));
+    EXPECT_EQ(std::tuple(areas[1].layer, areas[1].x0), std::tuple(20 - settings.plateZ, 512));
+    EXPECT_EQ(log.failures(), (std::vector<std::string>{"mixedBlock2", "enumBlocksInLayer"}));
+}
+
+TEST_F(Finder, ProgressIsToldAfterEachBatch)
+{
+    addBox(volume, {{0, 0, 3}, {5, 5, 40}});
+    settings.slicerMin.z = 3 - volume.box().origin.z;
+    settings.slicerMax.z = 40 - volume.box().origin.z;
+    const ProgressLog progress;
+    ProgressReporter reporter(ProgressLog::callback);
+    ASSERT_EQ(FindUnsupported::find(volume, settings, areas, {&reporter, 0.5, 0.25}), kOk);
+
+    // The layers from 2 up to 40: the first batch ends at 8, the whole ones start at 8, 16, 24 and 32.
+    std::vector<double> allowed{0.5 + 0.25 * 6 / 38};
+    for (const int start : {8, 16, 24, 32})
+        allowed.push_back(0.5 + 0.25 * (start - 2) / 38);
+    allowed.push_back(0.75);
+    ASSERT_FALSE(progress.fractions.empty());
+    EXPECT_EQ(progress.fractions.front(), allowed.front());
+    EXPECT_TRUE(std::ranges::includes(allowed, progress.fractions)) << ::testing::PrintToString(progress.fractions);
 }
 
 TEST(Morphology, DilationIsTheUnionOfDisks)

@@ -90,13 +90,13 @@ TEST_F(StemSearch, LeadsStraightDownFromACeilingAndAwayFromAWall)
 {
     addObstacle({-5, -5, 10}, {5, 5, 11});
     const Float3 head = voxel({0, 0, 9.925f});
-    EXPECT_TRUE(near(mm(chooseStemEnd(makeRules(), head).value()), {0, 0, 8.425f}));
+    EXPECT_TRUE(near(mm(chooseStemDirection(makeRules(), head).value()), {0, 0, 8.425f}));
 
     addObstacle({0.5f, -5, 5}, {2, 5, 10});
-    EXPECT_LT(mm(chooseStemEnd(makeRules(), head).value()).x, -0.5f);
+    EXPECT_LT(mm(chooseStemDirection(makeRules(), head).value()).x, -0.5f);
 
     addObstacle({-2, -5, 5}, {-0.4f, 5, 10});
-    EXPECT_FALSE(chooseStemEnd(makeRules(), head));
+    EXPECT_FALSE(chooseStemDirection(makeRules(), head));
 }
 
 TEST_F(StemSearch, FallsBackOnFinerDirections)
@@ -104,7 +104,7 @@ TEST_F(StemSearch, FallsBackOnFinerDirections)
     // Straight down is the only coarse direction within this angle.
     parameters.stemAngle = 20;
     addObstacle({0.4f, -5, 5}, {2, 5, 8.7f});
-    const Float3 end = mm(chooseStemEnd(makeRules(), voxel({0, 0, 10})).value());
+    const Float3 end = mm(chooseStemDirection(makeRules(), voxel({0, 0, 10})).value());
     EXPECT_LT(end.x, -0.1f);
     EXPECT_LT(end.z, 10 - 1.5 * std::cos(toRadians(20)));
 }

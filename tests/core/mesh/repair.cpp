@@ -59,6 +59,26 @@ TEST_F(MeshRepair, FillsAMissingFaceWithAFanRoundItsCenter)
     EXPECT_TRUE(log.contains("filled 1 holes (0 of them single missing triangle), inserting 4 triangles in total."));
 }
 
+TEST_F(MeshRepair, AFansCenterIsTheAverageOfItsCornersInSinglePrecision)
+{
+    // A cup of ten sides: the rim's corners all lie at one height, which ten float additions do not keep.
+    constexpr float height = 3.3f;
+    float sum = 0;
+    for (int corner = 0; corner < 10; ++corner)
+        sum += height;
+    const float expected = sum / 10;
+    ASSERT_NE(expected, height);
+
+    Triangles cup = cylinder({}, 2, height, 10);
+    std::erase_if(cup, [&](const Triangle& t) { return t[0].z == height && t[1].z == height && t[2].z == height; });
+    const auto mesh = modelMesh(cup);
+    const std::size_t before = mesh->vertices.size();
+    repairMesh(*mesh);
+    ASSERT_EQ(mesh->vertices.size(), before + 3 * 10);
+    for (std::size_t center = before + 2; center < mesh->vertices.size(); center += 3)
+        EXPECT_EQ(mesh->vertices[center].position.z, expected);
+}
+
 TEST_F(MeshRepair, ClosesASphereFullOfHoles)
 {
     const Triangles ball = sphere({3, 4, 5}, 10);

@@ -3,10 +3,12 @@
 #include "kvcore/supports/rings/ringsupports.h"
 
 #include "support/coretest.h"
+#include "support/images.h"
 #include "support/scratchfolder.h"
 #include "support/supportsjob.h"
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 namespace kelvane::test {
@@ -306,6 +308,48 @@ TEST_F(RingJob, NothingFacingDownBelowTheHeightBuildsNothing)
     EXPECT_EQ(tipCount(), tips);
     EXPECT_EQ(ringSupports(1, context, ring, std::vector<std::uint32_t>(3), L""), kInvalidArg);
     EXPECT_TRUE(log.hasFailure("convertToField"));
+}
+
+TEST(RingPictures, HeightsSpreadOverTheGreysEvenWhenAllLieBelowZero)
+{
+    const ScratchFolder folder;
+    constexpr std::int32_t none = HeightMap::kNoHeight;
+    HeightMap heights;
+    heights.size = {4, 2};
+    heights.values = {-40, -31, -22, -10, none, -25, -40, -10};
+    const std::wstring path = folder.path() + L"/heights.png";
+    ASSERT_EQ(dbgWriteHeightPng(heights, path), kOk);
+
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    const Bytes png{std::istreambuf_iterator<char>(file), {}};
+    const Image8 picture = decodePlainPng(png);
+    ASSERT_EQ(picture.size(), heights.size);
+    // The lowest surface brightest, one grey step above the highest, empty columns black.
+    const auto grey = [](std::int32_t h) {
+        return h == none ? 0 : int(std::lround((-9.0f - float(h)) * 255.0f / 31.0f));
+    };
+    for (std::size_t i = 0; i < heights.values.size(); ++i)
+        EXPECT_EQ(int(picture.pixels()[i]), grey(heights.values[i])) << i;
+}
+
+TEST_F(RingJob, AFailingPictureIsToldByItsWriterAndThenByTheRings)
+{
+    const struct {
+        const char* picture;
+        std::vector<std::string> afterTheWriter;
+    } cases[] = {{"heights_cpu.png", {"dbgWriteHeightPng", "ringSupports"}}, {"normals_gpu.png", {"ringSupports"}}};
+    for (const auto& [picture, afterTheWriter] : cases) {
+        SCOPED_TRACE(picture);
+        const ScratchFolder folder;
+        std::filesystem::create_directory(std::filesystem::path(folder.path()) / picture);
+        log.clear();
+        EXPECT_TRUE(failed(ringSupports(1, context, ring, normalsFacingDown(1), folder.path())));
+        std::vector<std::string> failures = log.failures();
+        ASSERT_FALSE(failures.empty());
+        failures.erase(failures.begin());
+        EXPECT_EQ(failures, afterTheWriter);
+        EXPECT_TRUE(context.ringMeshes.empty());
+    }
 }
 
 TEST_F(RingJob, ADebugFolderGetsPicturesOfHeightsAndNormals)

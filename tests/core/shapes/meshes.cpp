@@ -179,5 +179,20 @@ TEST_F(SupportMeshBuild, VertexPassUndoesTheWarpAndKeepsNormals)
     EXPECT_EQ(vertex.normal, packNormal({0, 0.6f, -0.8f}));
 }
 
+TEST_F(SupportMeshBuild, VertexPassSearchesTheInverseWarpSixteenRoundsLong)
+{
+    settings.parameters.calibrationGrid[4][0] = 0.58f;
+    settings.parameters.calibrationGrid[2][1] = 0.06f;
+    const QuadraticWarpF warp(loadCalibrationGrid(settings.parameters.calibrationGrid), {40, 40});
+    for (const Float2 warped : {Float2{680, -360}, Float2{-901.5f, 517.25f}, Float2{3, 1}}) {
+        Float2 point = warped;
+        for (int round = 0; round < 16; ++round)
+            point = point - (warp(point) - warped);
+        VertexPositionNormal vertex{{warped.x, warped.y, 55}, 0};
+        supportVertexPass({&vertex, 1}, settings);
+        EXPECT_EQ(vertex.position.xy(), point * float(-1.0 / 40)) << warped.x;
+    }
+}
+
 } // namespace
 } // namespace kelvane::test

@@ -145,6 +145,19 @@ TEST_F(StoredSupports, ABadFileCostsNoneOfThoseThatAreThere)
     EXPECT_EQ(save(), whole);
 }
 
+TEST_F(StoredSupports, AVersionZeroFileIsToldConvertedOnlyOnceItHasLoaded)
+{
+    HandWrittenPoints noStep = sample();
+    noStep.ringParameters[5] = 0;
+    const LoadPointsOptions old{.acceptOldVersions = true};
+    EXPECT_EQ(load(noStep.bytes(0), {}, old), kBadSupportPoints);
+    EXPECT_FALSE(log.contains("Converted"));
+
+    ASSERT_EQ(load(sample().bytes(0), {}, old), kOk);
+    EXPECT_EQ(log.count("Converted"), 1);
+    EXPECT_EQ(log.lines().back().text, "Converted support format version 0 => 2");
+}
+
 TEST_F(StoredSupports, ANewRingIsSavedInItsModelsCoordinatesUnlessItLiesOnNoneOrOnTwo)
 {
     addNewRing(1, {-8, 2.5f}, {-6, 4});

@@ -26,20 +26,22 @@ TEST_F(PointsFile, EveryVersionComesBackAsVersionThreeWithTheMissingSettingsFill
 {
     std::array<float, 14> current;
     current.fill(99);
+    // Version 0 is told of only once its supports have been grown.
     const struct {
         int version, storedFields;
         const char* message;
-    } cases[] = {{0, 4, "version 0 => 2"}, {1, 8, "version 1 => 3"}, {2, 12, "version 2 => 3"}, {3, 14, nullptr}};
+    } cases[] = {{0, 4, nullptr}, {1, 8, "version 1 => 3"}, {2, 12, "version 2 => 3"}, {3, 14, nullptr}};
 
     for (const auto& [version, storedFields, message] : cases) {
         SCOPED_TRACE(version);
         SupportPointsFile file;
         MemoryStream strict(twoModels().bytes(version)), in(strict.bytes), out;
-        EXPECT_EQ(readPointsFile(strict, file), message ? kBadSupportPoints : kOk);
+        EXPECT_EQ(readPointsFile(strict, file), version < 3 ? kBadSupportPoints : kOk);
 
         log.clear();
         ASSERT_EQ(readPointsFile(in, file, std::bit_cast<sTipSettings>(current)), kOk);
         EXPECT_EQ(log.count(message ? message : "Converted"), message ? 1 : 0);
+        EXPECT_EQ(file.convertedFromVersion0, version == 0);
 
         HandWrittenPoints expected = twoModels();
         for (auto& record : expected.settings)

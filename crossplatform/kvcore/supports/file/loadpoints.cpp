@@ -77,6 +77,8 @@ Status loadPoints(SupportsContext& context, iStreamForRead& stream, std::span<co
     if (!file.rings.empty())
         context.storeRingMeshes(std::move(rings), file.ringParameters, options.keepExisting);
     context.recomputeBounds();
+    if (file.convertedFromVersion0)
+        logInfo("Converted support format version 0 => 2");
     return kOk;
 }
 

@@ -125,7 +125,7 @@ private:
         file_.settings = table.records();
 
         KV_CHECK(loadRingContours<ContourPointV0>(header.ringCount));
-        logInfo("Converted support format version 0 => 2");
+        file_.convertedFromVersion0 = true;
         return kOk;
     }
 

@@ -23,6 +23,8 @@ struct StoredRing {
 struct SupportPointsFile : StoredSupportPoints {
     RingSupportParameters ringParameters{}; // stored only along with rings
     std::vector<StoredRing> rings;
+    // A version-0 file's conversion is told once the supports stand on it.
+    bool convertedFromVersion0 = false;
 
     bool empty() const { return points.empty() && rings.empty(); }
 

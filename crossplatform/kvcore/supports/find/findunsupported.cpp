@@ -6,34 +6,87 @@
 #include "kvcore/utils/failure.h"
 #include "kvcore/utils/parallel.h"
 
-#include <optional>
+#include <array>
 
 namespace kelvane {
 namespace {
 
 using AreaList = std::vector<UnsupportedArea>;
 
-// A run reads one layer more than it examines, the one below its first.
-constexpr std::int32_t kLayersPerRun = 16;
+// A leaf holds eight layers of its tile as eight words, so one walk of the volume reads eight layers.
+constexpr std::int32_t kBatchLayers = Block1::kSize.z;
 
-// Copies what the block walk meets into a raster.
-struct LayerPainter {
-    BitArray2& mask;
+constexpr std::int32_t batchOf(std::int32_t z)
+{
+    return alignDown(z, kBatchLayers);
+}
+
+// Copies what the block walk meets into the eight layers of a batch.
+struct BatchPainter {
+    std::span<BitArray2, kBatchLayers> layers;
     Int2 origin;
 
     Status fullBlock(int x, int y, int width, int height)
     {
-        for (int row = 0; row < height; row += kTileSize)
-            std::fill_n(&wordAt(x, y + row), width / kTileSize, ~TileWord(0));
+        for (BitArray2& layer : layers)
+            for (int row = 0; row < height; row += kTileSize)
+                std::fill_n(&layer.word(tileOf(x, y + row)), width / kTileSize, ~TileWord(0));
         return kOk;
     }
 
-    void mixedBlock1(int x, int y, int z, const Block1& block)
+    void mixedBlock1(int x, int y, int, const Block1& block)
     {
-        wordAt(x, y) = block.planes[Block1::positionOf({x, y, z}).z];
+        for (int k = 0; k < kBatchLayers; ++k)
+            layers[k].word(tileOf(x, y)) = block.planes[k];
     }
 
-    TileWord& wordAt(int x, int y) { return mask.word((Int2{x, y} - origin) / kTileSize); }
+    Int2 tileOf(int x, int y) const { return (Int2{x, y} - origin) / kTileSize; }
+};
+
+// The eight layers of one batch, and the layer below its first.
+class LayerBatch {
+public:
+    explicit LayerBatch(const ContainersSet& volume) : visitor_(volume)
+    {
+        const Int3 size = volume.box().size();
+        below_.init(size.x, size.y);
+        for (BitArray2& layer : layers_)
+            layer.init(size.x, size.y);
+    }
+
+    // The batch that holds `z`, with the true layer below it even when that lies in the batch before.
+    void start(std::int32_t z)
+    {
+        read(batchOf(z - 1));
+        if (z == batchOf(z))
+            next();
+    }
+
+    void next()
+    {
+        std::swap(below_, layers_.back());
+        read(first_ + kBatchLayers);
+    }
+
+    std::int32_t first() const { return first_; }
+    const BitArray2& layer(std::int32_t z) const { return layers_[std::size_t(z - first_)]; }
+    const BitArray2& below(std::int32_t z) const { return z == first_ ? below_ : layer(z - 1); }
+
+private:
+    // A block missing from a damaged volume ends the walk, which tells of it; the layers keep what was read before.
+    void read(std::int32_t first)
+    {
+        first_ = first;
+        for (BitArray2& layer : layers_)
+            layer.clear();
+        if (first >= visitor_.origin().z && first < visitor_.end().z)
+            static_cast<void>(visitor_.enumBlocksInLayer(first, BatchPainter{layers_, visitor_.origin().xy()}));
+    }
+
+    CBlocksVisitor visitor_;
+    std::array<BitArray2, kBatchLayers> layers_;
+    BitArray2 below_;
+    std::int32_t first_ = 0;
 };
 
 UnsupportedArea makeArea(std::int32_t layer, std::span<const TilePixels> region)
@@ -52,69 +105,23 @@ UnsupportedArea makeArea(std::int32_t layer, std::span<const TilePixels> region)
     return area;
 }
 
-// One thread's rasters, and the examination of layers with them.
-class LayerScanner {
+// The rasters with which one worker examines a layer against the one below.
+class LayerExaminer {
 public:
-    LayerScanner(const ContainersSet& volume, const DiskKernel& reach) : visitor_(volume), reach_(reach)
+    LayerExaminer(Int2 size, const DiskKernel& reach) : reach_(reach)
     {
-        const Int3 size = volume.box().size();
-        for (BitArray2* raster : {&layer_, &below_, &unsupported_, &band_})
+        for (BitArray2* raster : {&unsupported_, &band_})
             raster->init(size.x, size.y);
     }
 
-    Status scanLayers(std::int32_t fromZ, std::int32_t toZ, std::int32_t plateZ, AreaList& areas)
+    // Whether the layer has pixels that the layer below does not hold; they are left for extractAreas.
+    bool findLayerUnsupported(const BitArray2& layer, const BitArray2& below)
     {
-        KV_PROPAGATE(readLayer(fromZ - 1));
-        for (std::int32_t z = fromZ; z < toZ; ++z) {
-            std::swap(layer_, below_);
-            KV_PROPAGATE(readLayer(z));
-            if (!overhangs())
-                continue;
-            markBeyondReach();
-            markDetached();
-            extractAreas(z - plateZ, areas);
-        }
-        return kOk;
-    }
-
-private:
-    Status readLayer(std::int32_t z)
-    {
-        layer_.clear();
-        if (z < visitor_.origin().z || z >= visitor_.end().z)
-            return kOk;
-        return visitor_.enumBlocksInLayer(z, LayerPainter{layer_, visitor_.origin().xy()});
-    }
-
-    bool overhangs() const
-    {
-        return !std::ranges::equal(layer_.words(), below_.words(),
-                                   [](TileWord pixels, TileWord below) { return (pixels & ~below) == 0; });
-    }
-
-    void markBeyondReach()
-    {
-        dilateByDisk(unsupported_, below_, reach_);
-        std::ranges::transform(layer_.words(), unsupported_.words(), unsupported_.words().begin(),
-                               [](TileWord pixels, TileWord reached) { return pixels & ~reached; });
-    }
-
-    // An island next to a wall is within reach of the wall's lower layer, and still hangs in the air. The band is the
-    // overhang within reach and the pixels around it; what is joined inside it to a standing pixel is held.
-    void markDetached()
-    {
-        band_.clear();
-        layer_.forEachTile([&](Int2 tile, TileWord pixels) {
-            if (const TileWord overhang = pixels & ~below_.word(tile) & ~unsupported_.word(tile))
-                orDilatedTile(band_, tile, overhang);
-        });
-        std::ranges::transform(band_.words(), layer_.words(), band_.words().begin(), std::bit_and());
-
-        band_.forEachTile([&](Int2 tile, TileWord pixels) {
-            if (const TileWord standing = pixels & below_.word(tile))
-                fill_.fillFrom(band_, {tile, standing});
-        });
-        std::ranges::transform(unsupported_.words(), band_.words(), unsupported_.words().begin(), std::bit_or());
+        if (!overhangs(layer, below))
+            return false;
+        markBeyondReach(layer, below);
+        markDetached(layer, below);
+        return true;
     }
 
     void extractAreas(std::int32_t layer, AreaList& areas)
@@ -125,12 +132,44 @@ private:
         });
     }
 
-    CBlocksVisitor visitor_;
+private:
+    static bool overhangs(const BitArray2& layer, const BitArray2& below)
+    {
+        return !std::ranges::equal(layer.words(), below.words(),
+                                   [](TileWord pixels, TileWord under) { return (pixels & ~under) == 0; });
+    }
+
+    void markBeyondReach(const BitArray2& layer, const BitArray2& below)
+    {
+        dilateByDisk(unsupported_, below, reach_);
+        std::ranges::transform(layer.words(), unsupported_.words(), unsupported_.words().begin(),
+                               [](TileWord pixels, TileWord reached) { return pixels & ~reached; });
+    }
+
+    // An island next to a wall is within reach of the wall's lower layer, and still hangs in the air. The band is the
+    // overhang within reach and the pixels around it; what is joined inside it to a standing pixel is held.
+    void markDetached(const BitArray2& layer, const BitArray2& below)
+    {
+        band_.clear();
+        layer.forEachTile([&](Int2 tile, TileWord pixels) {
+            if (const TileWord overhang = pixels & ~below.word(tile) & ~unsupported_.word(tile))
+                orDilatedTile(band_, tile, overhang);
+        });
+        std::ranges::transform(band_.words(), layer.words(), band_.words().begin(), std::bit_and());
+
+        band_.forEachTile([&](Int2 tile, TileWord pixels) {
+            if (const TileWord standing = pixels & below.word(tile))
+                fill_.fillFrom(band_, {tile, standing});
+        });
+        std::ranges::transform(unsupported_.words(), band_.words(), unsupported_.words().begin(), std::bit_or());
+    }
+
     const DiskKernel& reach_;
-    BitArray2 layer_, below_, unsupported_, band_;
+    BitArray2 unsupported_, band_;
     RegionFill fill_;
 };
 
+// Batch by batch: a whole batch is examined on eight workers, the partial ones at either end on this thread.
 Status scanLayers(const ContainersSet& volume, const SupportsSettings& settings, AreaList& areas,
                   ProgressRange progress)
 {
@@ -141,27 +180,38 @@ Status scanLayers(const ContainersSet& volume, const SupportsSettings& settings,
     if (fromZ >= toZ)
         return kOk;
 
-    struct Run {
-        Status status = kOk;
-        AreaList areas;
-    };
-    std::vector<Run> runs(ceilDiv(toZ - fromZ, kLayersPerRun));
-    std::vector<std::optional<LayerScanner>> scanners(maxThreads());
     const DiskKernel reach(float(settings.parameters.overhangReach * settings.parameters.voxelsPerMmX));
+    LayerBatch batch(volume);
+    std::vector<LayerExaminer> examiners(kBatchLayers, LayerExaminer(volume.box().size().xy(), reach));
+    std::array<AreaList, kBatchLayers> found;
+    const auto fractionAt = [&](std::int32_t z) { return double(z - fromZ) / double(toZ - fromZ); };
 
-    parallelFor(runs.size(), [&](std::size_t index, int worker) {
-        if (!scanners[worker])
-            scanners[worker].emplace(volume, reach);
-        const std::int32_t z = fromZ + std::int32_t(index) * kLayersPerRun;
-        Run& run = runs[index];
-        run.status = scanners[worker]->scanLayers(z, std::min(z + kLayersPerRun, toZ), settings.plateZ, run.areas);
-        if (worker == 0)
-            reportProgress(progress, double(index) / double(runs.size()));
-    });
+    for (batch.start(fromZ);; batch.next()) {
+        const std::int32_t first = std::max(batch.first(), fromZ), end = std::min(batch.first() + kBatchLayers, toZ);
+        const auto examine = [&](std::size_t k) {
+            const std::int32_t z = first + std::int32_t(k);
+            if (examiners[k].findLayerUnsupported(batch.layer(z), batch.below(z)))
+                examiners[k].extractAreas(z - settings.plateZ, found[k]);
+        };
+        const bool startingBatch = first == fromZ, wholeBatch = !startingBatch && end - first == kBatchLayers;
+        if (wholeBatch)
+            parallelFor(kBatchLayers, examine);
+        else
+            for (std::int32_t k = 0; k < end - first; ++k)
+                examine(std::size_t(k));
+        for (AreaList& layerAreas : found) {
+            std::ranges::move(layerAreas, std::back_inserter(areas));
+            layerAreas.clear();
+        }
 
-    for (Run& run : runs) {
-        KV_PROPAGATE(run.status);
-        std::ranges::move(run.areas, std::back_inserter(areas));
+        if (end == toZ && startingBatch)
+            return kOk;
+        if (startingBatch)
+            reportProgress(progress, fractionAt(end));
+        else if (wholeBatch)
+            reportProgress(progress, fractionAt(batch.first()));
+        if (end == toZ)
+            break;
     }
     reportProgress(progress, 1);
     return kOk;

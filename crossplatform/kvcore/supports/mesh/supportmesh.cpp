@@ -56,14 +56,12 @@ std::optional<std::uint32_t> SupportMesh::edgeOfTriangle(std::size_t triangle) c
 
 void supportVertexPass(std::span<VertexPositionNormal> vertices, const SupportsSettings& settings)
 {
-    // Far below what shows, and just above the rounding of a float at the edge of the plate.
-    constexpr float kToleranceInVoxels = 1e-3f;
-
     const Double3 density = voxelsPerMm(settings.parameters);
     const QuadraticWarpF warp(loadCalibrationGrid(settings.parameters.calibrationGrid), density.xy());
     const Float3 toScene = (Double3{-1, -1, 1} / density).as<float>();
     for (VertexPositionNormal& vertex : vertices) {
-        const Float2 straight = unwarpPoint(warp, vertex.position.xy(), kToleranceInVoxels);
+        // Every round, however close a vertex already is, as a four-wide pass without an exit would take them.
+        const Float2 straight = unwarpPoint(warp, vertex.position.xy());
         vertex.position = Float3{straight.x, straight.y, std::max(vertex.position.z, float(settings.plateZ))} * toScene;
     }
 }

@@ -7,6 +7,7 @@
 
 #include <kelvane/status.h>
 
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -55,7 +56,8 @@ Status buildHeightmap(HeightMap& map, const ContainersSet& containers,
 
 struct HeightRange {
     std::int32_t lowest = HeightMap::kNoHeight; // of all columns
-    std::int32_t highest = 0;                   // of those above something
+    // Of those above something. Voxel z counts from the middle of the build height, so all may be negative.
+    std::int32_t highest = std::numeric_limits<std::int32_t>::min();
     bool anyEmpty = false;
 };
 

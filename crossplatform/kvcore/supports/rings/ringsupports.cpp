@@ -55,16 +55,16 @@ float offsetFromLine(Float3 point, Float3 previous, Float3 next)
     return lengthSquared(cross(point - previous, direction / size));
 }
 
+// Its failures are told by the writers and then once by the operation, as failures of the rings themselves.
 Status writeDebugPictures(const HeightMap& heights, NormalPixels normals, const std::wstring& folder)
 {
-    KV_CHECK(dbgWriteHeightPng(heights, appendPath(folder, "heights_cpu.png")));
+    KV_PROPAGATE(dbgWriteHeightPng(heights, appendPath(folder, "heights_cpu.png")));
     Image8 facing;
-    KV_CHECK(facing.create(heights.size));
+    KV_PROPAGATE(facing.create(heights.size));
     // Whether there is a normal for each pixel is checked later, with the field.
     std::ranges::transform(normals.first(std::min(normals.size(), facing.pixels().size())), facing.pixels().begin(),
                            [](std::uint32_t pixel) { return std::uint8_t(pixel >> 16 & 0xFF); });
-    KV_CHECK(writeGrayscale(appendPath(folder, "normals_gpu.png"), facing));
-    return kOk;
+    return writeGrayscale(appendPath(folder, "normals_gpu.png"), facing);
 }
 
 std::vector<Contour> traceContours(const FieldMap& field)

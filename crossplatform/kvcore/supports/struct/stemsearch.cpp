@@ -50,7 +50,7 @@ SegmentDesc makeStemCone(const GrowthRules& rules, Float3 head, Float3 base, Flo
     return SegmentDesc::cone(base, pointBetween(base, head, share), radii, 1 - share + ratio * share);
 }
 
-std::optional<Float3> chooseStemEnd(const GrowthRules& rules, Float3 head)
+std::optional<Float3> chooseStemDirection(const GrowthRules& rules, Float3 head)
 {
     if (const auto end = roomiestStemEnd(rules, head, rules.directions->stem))
         return end;

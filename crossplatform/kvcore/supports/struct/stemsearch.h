@@ -13,7 +13,7 @@ enum class ConeTest { WholeTip, WithoutHead };
 // The room that a tip needs: its base widened by the clearance, its narrow end not.
 SegmentDesc makeStemCone(const GrowthRules& rules, Float3 head, Float3 base, Float3 baseRadius, ConeTest test);
 
-// The end of the free stem that has the most room around it.
-std::optional<Float3> chooseStemEnd(const GrowthRules& rules, Float3 head);
+// Chooses the direction of the free stem that has the most room around it, and gives the stem's end along it.
+std::optional<Float3> chooseStemDirection(const GrowthRules& rules, Float3 head);
 
 } // namespace kelvane

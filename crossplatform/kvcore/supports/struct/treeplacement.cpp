@@ -50,7 +50,7 @@ bool placeTree(SupportsGraph& graph, const GrowthRules& rules, const sSupportPoi
         return true;
     }
 
-    const auto stemEnd = chooseStemEnd(rules, head);
+    const auto stemEnd = chooseStemDirection(rules, head);
     const auto route = stemEnd ? routeDown(rules, *stemEnd) : std::nullopt;
     if (!route)
         return false;
