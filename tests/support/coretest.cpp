@@ -22,6 +22,17 @@ bool LogLines::hasFailure(std::string_view name) const
     return std::ranges::any_of(lines(), [&](const Line& line) { return line.text.starts_with(start); });
 }
 
+std::vector<std::string> LogLines::failureSites() const
+{
+    std::vector<std::string> sites;
+    for (const Line& line : lines()) {
+        const std::size_t end = line.text.find(", line ");
+        if (line.level == LogLevel::Error && end != std::string::npos && line.text.find(" (") < end)
+            sites.push_back(line.text.substr(0, end) + ")");
+    }
+    return sites;
+}
+
 void LogLines::clear()
 {
     const std::lock_guard lock(mutex_);

@@ -28,6 +28,8 @@ public:
     bool contains(std::string_view fragment) const { return count(fragment) > 0; }
     // Whether a failure line was logged under this name.
     bool hasFailure(std::string_view name) const;
+    // Where each failure line was logged, in order: "name (file)".
+    std::vector<std::string> failureSites() const;
     void clear();
 
 protected:
