@@ -22,14 +22,22 @@ bool LogLines::hasFailure(std::string_view name) const
     return std::ranges::any_of(lines(), [&](const Line& line) { return line.text.starts_with(start); });
 }
 
+std::vector<std::string> LogLines::failureSites() const
+{
+    std::vector<std::string> sites;
+    for (const Line& line : lines()) {
+        const std::size_t end = line.text.find(", line ");
+        if (line.level == LogLevel::Error && end != std::string::npos && line.text.find(" (") < end)
+            sites.push_back(line.text.substr(0, end) + ")");
+    }
+    return sites;
+}
+
 std::vector<std::string> LogLines::failures() const
 {
-    std::vector<std::string> names;
-    for (const Line& line : lines()) {
-        const std::size_t site = line.text.find(" (");
-        if (site != std::string::npos && line.text.find(", line ", site) != std::string::npos)
-            names.push_back(line.text.substr(0, site));
-    }
+    std::vector<std::string> names = failureSites();
+    for (std::string& name : names)
+        name.erase(name.find(" ("));
     return names;
 }
 

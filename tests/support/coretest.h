@@ -28,7 +28,9 @@ public:
     bool contains(std::string_view fragment) const { return count(fragment) > 0; }
     // Whether a failure line was logged under this name.
     bool hasFailure(std::string_view name) const;
-    // The names of the failure lines, in the order they were logged.
+    // Where each failure line was logged, in order: "name (file)".
+    std::vector<std::string> failureSites() const;
+    // The names alone.
     std::vector<std::string> failures() const;
     void clear();
 

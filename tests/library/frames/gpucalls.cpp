@@ -1,5 +1,6 @@
 // Watches the calls that a frame makes to Direct3D.
 
+#include "support/windows/methodpatch.h"
 #include "support/windows/viewtest.h"
 
 #include <d3d11.h>
@@ -7,36 +8,6 @@
 
 namespace kelvane::test {
 namespace {
-
-// Reports the calls of one method on every object of a class, by standing in its table of methods while it lives.
-template <int kSlot, class Method>
-class Spy;
-
-template <int kSlot, class Interface, class Result, class... Arguments>
-class Spy<kSlot, Result (STDMETHODCALLTYPE Interface::*)(Arguments...)> {
-public:
-    Spy(Interface* specimen, std::function<void()> onCall) : entry_(*reinterpret_cast<Function**>(specimen) + kSlot)
-    {
-        DWORD before;
-        VirtualProtect(entry_, sizeof *entry_, PAGE_EXECUTE_READWRITE, &before);
-        onCall_ = std::move(onCall);
-        method_ = std::exchange(*entry_, intercept);
-    }
-    ~Spy() { *entry_ = method_; }
-
-private:
-    using Function = Result(STDMETHODCALLTYPE*)(Interface*, Arguments...);
-
-    static Result STDMETHODCALLTYPE intercept(Interface* self, Arguments... arguments)
-    {
-        onCall_();
-        return method_(self, arguments...);
-    }
-
-    Function* entry_;
-    static inline Function method_;
-    static inline std::function<void()> onCall_;
-};
 
 struct GpuWork {
     int buffersCreated = 0, constantsUploaded = 0, buffersRewritten = 0, shadowsFiltered = 0;

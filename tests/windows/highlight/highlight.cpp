@@ -6,6 +6,7 @@
 #include "support/coretest.h"
 #include "support/scratchfolder.h"
 #include "support/supportsparameters.h"
+#include "support/windows/methodpatch.h"
 
 #include <gmock/gmock.h>
 
@@ -30,6 +31,50 @@ TEST_F(Highlight, LayersBeyondTheCapacityOrTheBuildVolumeGetNoSlice)
     ASSERT_EQ(plan.slices.size(), 2u);
     EXPECT_EQ(plan.slices[0].size(), 2u);
     EXPECT_EQ(log.count("Some unsupported layers were out of range. Range: [ 0 - 4 ], layers { -2, 7 }"), 1);
+}
+
+TEST_F(Highlight, ALayerShowsItsNewestAreasAndNoneWhenTheyAreBeyondTheCapacity)
+{
+    const auto areas = areasOn({2, 1, 2, 1});
+    const win::SlicePlan plan = win::planSlices(areas, 3, 3);
+    EXPECT_THAT(plan.sliceOfLayer, ::testing::ElementsAre(-1, -1, 2, -1));
+    EXPECT_EQ(plan.slices.size(), 3u);
+}
+
+TEST_F(Highlight, EachStepThatFailsIsNamedOnce)
+{
+    SupportsContext supports;
+    supports.settings.parameters = defaultSupportsParameters();
+    supports.areas = areasOn({12, 30});
+    win::Direct3dDevice gpu;
+    ASSERT_TRUE(SUCCEEDED(win::ensureDirect3dDevice(gpu)));
+    ID3D11Device* device = gpu.device.get();
+
+    using Device = ID3D11Device;
+    const std::tuple<const char*, std::function<std::shared_ptr<void>()>, std::vector<std::string>> steps[] = {
+        {"sampler",
+         [&] { return std::make_shared<Failing<23, decltype(&Device::CreateSamplerState)>>(device, E_FAIL); },
+         {"createSamplers (unsupportedhighlight.cpp)", "Create (unsupportedhighlight.cpp)"}},
+        {"calibration",
+         [&] { return std::make_shared<Failing<3, decltype(&Device::CreateBuffer)>>(device, E_FAIL); },
+         {"Create (unsupportedhighlight.cpp)"}},
+        {"slices",
+         [&] { return std::make_shared<Failing<5, decltype(&Device::CreateTexture2D)>>(device, E_FAIL); },
+         {"Create (unsupportedhighlight.cpp)"}},
+        {"view of the slices",
+         [&] { return std::make_shared<Failing<7, decltype(&Device::CreateShaderResourceView)>>(device, E_FAIL, 1); },
+         {"Create (unsupportedhighlight.cpp)"}},
+    };
+    for (const auto& [step, fault, sites] : steps) {
+        log.clear();
+        {
+            const win::RenderLock lock;
+            const auto failing = fault();
+            EXPECT_EQ(win::UnsupportedHighlight().Create(device, gpu.context.get(), supports), E_FAIL) << step;
+        }
+        EXPECT_EQ(log.failureSites(), sites) << step;
+    }
+    win::releaseDirect3dDevice();
 }
 
 TEST_F(Highlight, ADebugFolderGetsAPictureOfEveryAreaAndSlice)

@@ -3,6 +3,9 @@
 #include "kvnative/view/buffers/gpubufferinterop.h"
 #include "kvnative/view/picking/modelpicker.h"
 #include "kvnative/view/picking/trianglepicker.h"
+#include "support/windows/methodpatch.h"
+
+#include <gmock/gmock.h>
 
 namespace kelvane::test {
 namespace {
@@ -33,6 +36,32 @@ TEST(ModelPicker, ReadsTheStencilOfSingleAndMultisampledFrames)
             EXPECT_EQ(previous, (win::Pick{position, std::uint8_t(id)})) << samples << " samples, id " << id;
         }
     }
+}
+
+TEST(ModelPicker, AReadThatCannotBeCollectedIsLoggedTwiceAndCollectedByTheNextCall)
+{
+    const ScopedEnvironment env;
+    Stage stage(kFromAbove);
+    stage.show(std::make_shared<ModelMesh>(), box({2, 2, 0}, {12, 8, 1}), {})->modelId = 7;
+    stage.draw();
+
+    win::CModelPicker picker;
+    ASSERT_EQ(picker.Create(stage.gpu.device.get(), stage.render.renderState.effects()), S_OK);
+    std::optional<win::Pick> previous;
+    const auto pickAt = [&](Int2 position) {
+        return picker.doPicking(stage.gpu.context.get(), stage.interop.frameStencilView(), position, previous);
+    };
+    const Int2 position = kFromAbove.pixelOf({4, 5, 1});
+    ASSERT_EQ(pickAt(position), S_OK);
+    {
+        const Failing<14, decltype(&ID3D11DeviceContext::Map)> failing(stage.gpu.context.get(), DXGI_ERROR_DEVICE_HUNG);
+        EXPECT_EQ(pickAt({}), DXGI_ERROR_DEVICE_HUNG);
+    }
+    EXPECT_THAT(stage.log.failureSites(), testing::ElementsAre("Get (pickerrt.cpp)", "doPicking (modelpicker.cpp)"));
+    EXPECT_EQ(previous, std::nullopt);
+
+    ASSERT_EQ(pickAt({}), S_OK);
+    EXPECT_EQ(previous, (win::Pick{position, 7}));
 }
 
 TEST(TrianglePicker, FindsTheNearestTriangleThatFacesTheCameraAndIsNotCutAway)

@@ -5,6 +5,9 @@
 #include "support/coretest.h"
 #include "support/scratchfolder.h"
 #include "support/supportsjob.h"
+#include "support/windows/methodpatch.h"
+
+#include <gmock/gmock.h>
 
 #include <filesystem>
 
@@ -101,6 +104,17 @@ TEST_F(NormalRender, ADebugFolderGivenOnALaterCallGetsTheNormalsAndTheDepths)
     EXPECT_EQ(std::filesystem::file_size(path / "normals_gpu.dds"), 128 + 4 * std::uintmax_t(size.x) * size.y);
     EXPECT_GT(std::filesystem::file_size(path / "heights_gpu.png"), 100u);
     EXPECT_EQ(render(1, folder.path() + L"/missing"), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(NormalRender, ABufferThatCannotBeMadeIsNamedByItAndByRender)
+{
+    add(box({-3, -2, 2}, {3, 2, 3}));
+    search();
+    {
+        const test::Failing<3, decltype(&ID3D11Device::CreateBuffer)> failing(gpu.device.get(), E_OUTOFMEMORY);
+        EXPECT_EQ(render(1), E_OUTOFMEMORY);
+    }
+    EXPECT_THAT(log.failureSites(), testing::ElementsAre("Create (simplebuffer.cpp)", "Render (normalrender.cpp)"));
 }
 
 } // namespace

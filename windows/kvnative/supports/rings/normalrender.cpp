@@ -96,7 +96,8 @@ HRESULT CNormalRender::draw(ID3D11Device* device, ID3D11DeviceContext* context)
     TriangleMesh projected(VisualKind::Textured);
     mesh_.encodeRenderNormals(projected, viewProjection_, mmPerVoxel_);
     CSimpleBuffer buffer;
-    KV_CHECK(buffer.Create(device, projected));
+    // Logged by the buffer and by Render, which drew nothing.
+    KV_PROPAGATE(buffer.Create(device, projected));
 
     beginPass(context, renderTargetView_.get(), depthStencilView_.get(), size_);
     context->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFF);

@@ -46,9 +46,9 @@ HRESULT loadLabelsTexture(TintedTexture& labels, ID3D11Device* device, ID3D11Dev
 
     const D3D11_SAMPLER_DESC sampler =
         samplerDesc(D3D11_FILTER_ANISOTROPIC, D3D11_TEXTURE_ADDRESS_CLAMP, {}, environment().colors.gridA);
-    KV_CHECK_AS(kLogName, device->CreateSamplerState(&sampler, labels.sampler.put()));
-    KV_CHECK_AS(kLogName, labels.color.Create(device));
-    return S_OK;
+    // Making these two is part of the renderer's creation, whose line names their failure.
+    KV_PROPAGATE(device->CreateSamplerState(&sampler, labels.sampler.put()));
+    return labels.color.Create(device);
 }
 
 } // namespace kelvane::win

@@ -6,7 +6,8 @@
 
 namespace kelvane::win {
 
-// Asks the host's logging sink for the image, an 8-bit greyscale PNG. The colour starts transparent.
+// Asks the host's logging sink for the image, an 8-bit greyscale PNG, and logs what goes wrong with it. The colour
+// starts transparent.
 HRESULT loadLabelsTexture(TintedTexture& labels, ID3D11Device* device, ID3D11DeviceContext* context, const char* name);
 
 } // namespace kelvane::win

@@ -33,7 +33,7 @@ HRESULT CModelPicker::doPicking(ID3D11DeviceContext* context, ID3D11ShaderResour
 
     if (pending_) {
         StencilTexel texel;
-        KV_CHECK(target_.read(context, texel));
+        KV_CHECK(target_.Get(context, &texel, sizeof texel));
         previous = Pick{*pending_, std::uint8_t(texel.stencil >> 8)};
     }
     startRead(context, stencil, position);

@@ -18,4 +18,10 @@ void PickerRenderTarget::bind(ID3D11DeviceContext* context, ID3D11DepthStencilVi
     context->OMSetBlendState(nullptr, nullptr, D3D11_DEFAULT_SAMPLE_MASK);
 }
 
+HRESULT PickerRenderTarget::Get(ID3D11DeviceContext* context, void* texel, std::size_t texelBytes) const
+{
+    KV_CHECK(readTexture(context, texture_.get(), staging_.get(), texelBytes, texel, texelBytes));
+    return S_OK;
+}
+
 } // namespace kelvane::win

@@ -23,6 +23,9 @@ public:
         return readTexture(context, texture_.get(), staging_.get(), &texel);
     }
 
+    // The same for the model picker, whose failed read leaves a line of its own before the picker's.
+    HRESULT Get(ID3D11DeviceContext* context, void* texel, std::size_t texelBytes) const;
+
 private:
     ComPtr<ID3D11Texture2D> texture_;
     ComPtr<ID3D11Texture2D> staging_;

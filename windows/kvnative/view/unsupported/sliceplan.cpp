@@ -31,6 +31,9 @@ SlicePlan planSlices(std::span<const UnsupportedArea> areas, std::int32_t lastLa
         } else if (plan.slices.size() < capacity) {
             plan.sliceOfLayer[std::size_t(layer)] = float(plan.slices.size());
             plan.slices.emplace_back(first, end);
+        } else {
+            // A layer's newest areas are the ones it shows, and these have no slice.
+            plan.sliceOfLayer[std::size_t(layer)] = SlicePlan::kNoSlice;
         }
         first = end;
     }

@@ -94,20 +94,22 @@ HRESULT UnsupportedHighlight::Create(ID3D11Device* device, ID3D11DeviceContext* 
 {
     const ScopedTimer timer("Creating texture array for unsupported visualization");
     // The old slices go first: the video memory may not hold both.
-    KV_CHECK(CreateEmpty(device));
-    if (supports.areas.empty())
-        return S_OK;
-
+    *this = {};
+    // Whatever the first highlight holds, it settles the capacity for good.
     static const std::size_t capacity = sliceCapacity(device);
+    if (supports.areas.empty())
+        return CreateEmpty(device);
+
     const double layers = voxelsPerMm(supports.settings.parameters).z * environment().buildSize().z;
     const SlicePlan plan = planSlices(supports.areas, roundAway(layers), capacity);
     if (plan.slices.empty())
-        return S_OK;
+        return CreateEmpty(device);
 
     UnsupportedHighlight built;
     KV_CHECK(built.createSamplers(device));
     KV_CHECK(built.createTexture1(device, plan.sliceOfLayer));
-    KV_CHECK(built.createSlices(device, context, plan, supports.settings));
+    // It has named each of its failures as ours.
+    KV_PROPAGATE(built.createSlices(device, context, plan, supports.settings));
     *this = std::move(built);
     return S_OK;
 }
