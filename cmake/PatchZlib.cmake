@@ -5,6 +5,8 @@
 # an insertion that keeps the head in a register while the hash stays the same, a comparison of eight bytes and a
 # checksum of sixteen at a time. The tables, the matches and the sums, and so the compressed bytes, come out the same.
 
+include(PatchText)
+
 set(zlib_slide [=[
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -180,7 +182,7 @@ function(patch_zlib from to)
     string(SUBSTRING "${text}" 0 ${begin} head)
     string(SUBSTRING "${text}" ${end} -1 tail)
 
-    set(insertion [=[
+    replace_once(tail [=[
             s->lookahead -= s->prev_length - 1;
             s->prev_length -= 2;
             do {
@@ -188,14 +190,8 @@ function(patch_zlib from to)
                     INSERT_STRING(s, s->strstart, hash_head);
                 }
             } while (--s->prev_length != 0);
-]=])
-    string(FIND "${tail}" "${insertion}" place)
-    if(place EQUAL -1)
-        message(FATAL_ERROR "Cannot patch this version of zlib")
-    endif()
-    string(REPLACE "${insertion}" "${zlib_match_insertion}" tail "${tail}")
-
-    set(comparison [=[
+]=] "${zlib_match_insertion}")
+    replace_once(tail [=[
         scan++, match++;
         do {
         } while (*(ushf*)(scan += 2) == *(ushf*)(match += 2) &&
@@ -212,30 +208,12 @@ function(patch_zlib from to)
 
         len = (MAX_MATCH - 1) - (int)(strend - scan);
         scan = strend - (MAX_MATCH-1);
-]=])
-    string(FIND "${tail}" "${comparison}" place)
-    if(place EQUAL -1)
-        message(FATAL_ERROR "Cannot patch this version of zlib")
-    endif()
-    string(REPLACE "${comparison}" "${zlib_match_comparison}" tail "${tail}")
-
+]=] "${zlib_match_comparison}")
     write_if_changed(${to}/deflate.c "${head}${zlib_slide}${tail}")
 
     file(READ ${from}/adler32.c text)
-    set(original "uLong ZEXPORT adler32_z(adler, buf, len)\n")
     set(anchor "/* ========================================================================= */\nuLong ZEXPORT adler32(adler, buf, len)")
-    string(FIND "${text}" "${original}" begin)
-    string(FIND "${text}" "${anchor}" end)
-    if(begin EQUAL -1 OR end LESS begin)
-        message(FATAL_ERROR "Cannot patch this version of zlib")
-    endif()
-    string(REPLACE "${original}" "local uLong adler32_bytes(adler, buf, len)\n" text "${text}")
-    string(REPLACE "${anchor}" "${zlib_adler}${anchor}" text "${text}")
+    replace_once(text "uLong ZEXPORT adler32_z(adler, buf, len)\n" "local uLong adler32_bytes(adler, buf, len)\n")
+    replace_once(text "${anchor}" "${zlib_adler}${anchor}")
     write_if_changed(${to}/adler32.c "${text}")
-endfunction()
-
-# By way of a second file, so that an unchanged result is not compiled again.
-function(write_if_changed path text)
-    file(WRITE ${path}.new "${text}")
-    file(COPY_FILE ${path}.new ${path} ONLY_IF_DIFFERENT)
 endfunction()
