@@ -1,6 +1,11 @@
-# zlib slides its hash tables one entry at a time, which costs more than the matching itself when layers are compressed:
-# they are mostly long runs. This gives a copy of deflate.c, in the build folder, a slide of eight entries at a time.
-# The tables, and so the compressed bytes, come out the same.
+# Layers are mostly long runs, and loops of zlib's that cost little elsewhere then take most of the time: the slide of
+# its hash tables, one entry at a time; the insertion of every string that a match covers, which reads back through
+# memory the chain head that it has just written; the comparison of a match, two bytes at a time; and the checksum, a
+# byte at a time. This gives copies of deflate.c and adler32.c, in the build folder, a slide of eight entries at a time,
+# an insertion that keeps the head in a register while the hash stays the same, a comparison of eight bytes and a
+# checksum of sixteen at a time. The tables, the matches and the sums, and so the compressed bytes, come out the same.
+
+include(PatchText)
 
 set(zlib_slide [=[
 #if defined(__SSE2__)
@@ -31,9 +36,140 @@ local void slide_hash(s)
 #endif
 }
 
+#ifndef FASTEST
+/* Where the run of the byte at bytes[from] ends, at end at the latest. Reads nothing at or beyond end. */
+local uInt end_of_run(const Bytef *bytes, uInt from, uInt end)
+{
+    const unsigned long long repeated = 0x0101010101010101ULL * bytes[from];
+    uInt at = from + 1;
+    for (; at + 8 <= end; at += 8) {
+        unsigned long long next;
+        zmemcpy(&next, bytes + at, 8);
+        if (next != repeated)
+            return at + (uInt)__builtin_ctzll(next ^ repeated) / 8;
+    }
+    while (at < end && bytes[at] == bytes[from])
+        at++;
+    return at;
+}
+
+/* Inserts the strings from str up to, not including, end, as INSERT_STRING does one after another. Requires that the
+ * string before str is the head of the chain of s->ins_h, as it is after INSERT_STRING. While the hash stays the same,
+ * that head is the string before, and it is written to the table only when the hash changes. A byte that leaves the
+ * hash as it was leaves it so for as long as it repeats, and then each chain only links a string to the one before.
+ */
+local void insert_strings(deflate_state *s, uInt str, uInt end)
+{
+    Posf *prev = s->prev, *head = s->head;
+    const Bytef *ahead = s->window + (MIN_MATCH-1);
+    const uInt shift = s->hash_shift, hash_mask = s->hash_mask, w_mask = s->w_mask;
+    uInt h = s->ins_h;
+    if (str >= end)
+        return;
+    while (str < end) {
+        uInt next = ((h << shift) ^ ahead[str]) & hash_mask;
+        if (next != h) {
+            head[h] = (Pos)(str - 1);
+            h = next;
+            prev[str & w_mask] = head[h];
+            str++;
+            continue;
+        }
+        for (uInt run_end = end_of_run(ahead, str, end); str < run_end;) {
+            /* Up to where the positions wrap round the table, which then fills in order. */
+            uInt stop = run_end < (str | w_mask) + 1 ? run_end : (str | w_mask) + 1;
+            Posf *link = prev + (str & w_mask);
+            for (; str < stop; str++)
+                *link++ = (Pos)(str - 1);
+        }
+    }
+    head[h] = (Pos)(end - 1);
+    s->ins_h = h;
+}
+#endif
+
 ]=])
 
-# patch_zlib(FROM TO): FROM holds zlib's sources; TO receives the patched deflate.c.
+# The length of a match that longest_match finds: it compares the same bytes as zlib's loop, from the fourth to the
+# 259th, which the window always holds, and the length is at most MAX_MATCH as before.
+set(zlib_match_comparison [=[
+        {
+            int at;
+            len = MAX_MATCH;
+            for (at = MIN_MATCH; at < MAX_MATCH; at += 8) {
+                unsigned long long ahead, behind;
+                zmemcpy(&ahead, scan + at, 8);
+                zmemcpy(&behind, match + at, 8);
+                if (ahead != behind) {
+                    at += __builtin_ctzll(ahead ^ behind) / 8;
+                    len = at < MAX_MATCH ? at : MAX_MATCH;
+                    break;
+                }
+            }
+        }
+]=])
+
+# What replaces the insertion loop after a match in deflate_slow: the same strings, up to max_insert.
+set(zlib_match_insertion [=[
+            s->lookahead -= s->prev_length - 1;
+            insert_strings(s, s->strstart + 1,
+                           MIN(s->strstart + s->prev_length - 2, max_insert) + 1);
+            s->strstart += s->prev_length - 2;
+            s->prev_length = 0;
+]=])
+
+# The checksum of what is compressed, sixteen bytes at a time: a block of bytes adds them all to a and, to b, a as it was
+# times their number, plus each byte as many times as there are bytes from it to the end of the block. The sums are
+# those of zlib's loop, and so is the checksum.
+set(zlib_adler [=[
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+local unsigned long long lane_total(__m128i lanes)
+{
+    unsigned int parts[4];
+    _mm_storeu_si128((__m128i *)parts, lanes);
+    return (unsigned long long)parts[0] + parts[1] + parts[2] + parts[3];
+}
+#endif
+
+uLong ZEXPORT adler32_z(adler, buf, len)
+    uLong adler;
+    const Bytef *buf;
+    z_size_t len;
+{
+#if defined(__SSE2__)
+    /* In blocks of at most NMAX bytes, whose sums fit the lanes. */
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first_weights = _mm_set_epi16(9, 10, 11, 12, 13, 14, 15, 16);
+    const __m128i last_weights = _mm_set_epi16(1, 2, 3, 4, 5, 6, 7, 8);
+    unsigned long long a = adler & 0xffff, b = (adler >> 16) & 0xffff;
+    if (buf == Z_NULL || len < 16)
+        return adler32_bytes(adler, buf, len);
+    while (len >= 16) {
+        z_size_t chunks = (len < NMAX ? len : NMAX) / 16;
+        __m128i sums = zero, earlier = zero, weighted = zero;
+        len -= 16 * chunks;
+        b += a * 16 * chunks;
+        for (; chunks > 0; chunks--, buf += 16) {
+            __m128i bytes = _mm_loadu_si128((const __m128i *)buf);
+            earlier = _mm_add_epi32(earlier, sums);
+            sums = _mm_add_epi32(sums, _mm_sad_epu8(bytes, zero));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), first_weights));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), last_weights));
+        }
+        a = (a + lane_total(sums)) % BASE;
+        b = (b + 16 * lane_total(earlier) + lane_total(weighted)) % BASE;
+    }
+    return adler32_bytes((uLong)(a | b << 16), buf, len);
+#else
+    return adler32_bytes(adler, buf, len);
+#endif
+}
+
+]=])
+
+# patch_zlib(FROM TO): FROM holds zlib's sources; TO receives the patched deflate.c and adler32.c.
 function(patch_zlib from to)
     file(READ ${from}/deflate.c text)
     set(begin_anchor "local void slide_hash(s)\n")
@@ -45,7 +181,39 @@ function(patch_zlib from to)
     endif()
     string(SUBSTRING "${text}" 0 ${begin} head)
     string(SUBSTRING "${text}" ${end} -1 tail)
-    # By way of a second file, so that an unchanged result is not compiled again.
-    file(WRITE ${to}/patched.c "${head}${zlib_slide}${tail}")
-    file(COPY_FILE ${to}/patched.c ${to}/deflate.c ONLY_IF_DIFFERENT)
+
+    replace_once(tail [=[
+            s->lookahead -= s->prev_length - 1;
+            s->prev_length -= 2;
+            do {
+                if (++s->strstart <= max_insert) {
+                    INSERT_STRING(s, s->strstart, hash_head);
+                }
+            } while (--s->prev_length != 0);
+]=] "${zlib_match_insertion}")
+    replace_once(tail [=[
+        scan++, match++;
+        do {
+        } while (*(ushf*)(scan += 2) == *(ushf*)(match += 2) &&
+                 *(ushf*)(scan += 2) == *(ushf*)(match += 2) &&
+                 *(ushf*)(scan += 2) == *(ushf*)(match += 2) &&
+                 *(ushf*)(scan += 2) == *(ushf*)(match += 2) &&
+                 scan < strend);
+        /* The funny "do {}" generates better code on most compilers */
+
+        /* Here, scan <= window + strstart + 257 */
+        Assert(scan <= s->window + (unsigned)(s->window_size - 1),
+               "wild scan");
+        if (*scan == *match) scan++;
+
+        len = (MAX_MATCH - 1) - (int)(strend - scan);
+        scan = strend - (MAX_MATCH-1);
+]=] "${zlib_match_comparison}")
+    write_if_changed(${to}/deflate.c "${head}${zlib_slide}${tail}")
+
+    file(READ ${from}/adler32.c text)
+    set(anchor "/* ========================================================================= */\nuLong ZEXPORT adler32(adler, buf, len)")
+    replace_once(text "uLong ZEXPORT adler32_z(adler, buf, len)\n" "local uLong adler32_bytes(adler, buf, len)\n")
+    replace_once(text "${anchor}" "${zlib_adler}${anchor}")
+    write_if_changed(${to}/adler32.c "${text}")
 endfunction()

@@ -29,10 +29,14 @@ third_party(tess2 ${sources}/libtess2 INCLUDE Include SOURCES
 include(PatchZlib)
 patch_zlib(${sources}/zlib ${PROJECT_BINARY_DIR}/zlib)
 third_party(zlib ${sources}/zlib INCLUDE . SOURCES
-    adler32.c compress.c crc32.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c)
-target_sources(zlib PRIVATE ${PROJECT_BINARY_DIR}/zlib/deflate.c)
+    compress.c crc32.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c)
+target_sources(zlib PRIVATE ${PROJECT_BINARY_DIR}/zlib/adler32.c ${PROJECT_BINARY_DIR}/zlib/deflate.c)
 # Finds the same matches two bytes at a time, and layers consist of little but long matches.
 target_compile_definitions(zlib PRIVATE UNALIGNED_OK)
+# The compressing half of zlib as released, under names of its own, for the test that ours writes the same bytes.
+third_party(zlib_released ${sources}/zlib INCLUDE . SOURCES adler32.c crc32.c deflate.c trees.c zutil.c)
+# Z_PREFIX renames everything but the table of messages, whose name starts with z_ already.
+target_compile_definitions(zlib_released PRIVATE Z_PREFIX z_errmsg=z_released_errmsg)
 
 third_party(png ${sources}/libpng INCLUDE . SOURCES
     png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c pngrtran.c pngrutil.c

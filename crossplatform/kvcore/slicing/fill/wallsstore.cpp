@@ -52,6 +52,8 @@ Status CWallStore::flipAndExcludeWalls(SparseContainer<Block1, Keys>& leaves)
 {
     std::vector<char> packed;
     Records batch(kBatchRecords);
+    // The records follow the leaves' numbers at the backup, which the flood keeps, so a leaf is found without a lookup.
+    std::uint32_t number = 0;
     for (std::uint64_t offset = 0; offset < size_;) {
         std::uint32_t size = 0;
         if (!read(offset, &size, sizeof size) || size > std::uint32_t(LZ4_compressBound(kBatchBytes)))
@@ -64,7 +66,10 @@ Status CWallStore::flipAndExcludeWalls(SparseContainer<Block1, Keys>& leaves)
         if (unpacked < 1 || unpacked % sizeof(Record) != 0)
             return KV_FAIL(kCorruptWalls);
         for (const Record& record : std::span(batch).first(unpacked / sizeof(Record))) {
-            Block1* leaf = leaves.map().find(typename SparseContainer<Block1, Keys>::Key(record.key));
+            const auto key = typename SparseContainer<Block1, Keys>::Key(record.key);
+            Block1* leaf =
+                number < leaves.size() && leaves.keyAt(number) == key ? &leaves[number] : leaves.map().find(key);
+            ++number;
             if (!leaf) [[unlikely]]
                 return KV_FAIL(kPointer);
             *leaf = {~*leaf | record.bits};

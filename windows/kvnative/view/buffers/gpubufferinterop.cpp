@@ -28,7 +28,7 @@ HRESULT createBufferByKind(ID3D11Device* device, VisualElement& element)
 
 // Direct3D frees a released buffer only when work is next submitted. Frames see to that, but a host may load and drop
 // one large model after another without drawing. An event is the least work there is.
-void reclaimReleasedBuffers(const Direct3dDevice& gpu)
+ComPtr<ID3D11Query> submitEvent(const Direct3dDevice& gpu)
 {
     const D3D11_QUERY_DESC desc{.Query = D3D11_QUERY_EVENT};
     const RenderLock lock;
@@ -36,15 +36,40 @@ void reclaimReleasedBuffers(const Direct3dDevice& gpu)
     if (!failed(gpu.device->CreateQuery(&desc, event.put())))
         gpu.context->End(event.get());
     gpu.context->Flush();
+    return event;
+}
+
+bool isPending(const Direct3dDevice& gpu, ID3D11Query* event)
+{
+    const RenderLock lock;
+    return gpu.context->GetData(event, nullptr, 0, 0) == S_FALSE;
+}
+
+// Until new buffers have reached the GPU, the driver may keep copies of their data, several times their size. For a
+// large model, waiting for that here keeps the copies from adding up with whatever the host starts next, such as
+// slicing; for a small one, the wait would cost more time than the copies cost memory. Frames may be drawn meanwhile.
+constexpr std::size_t kLargeUpload = std::size_t(16) << 20;
+
+void waitUntilUploaded(const Direct3dDevice& gpu)
+{
+    if (const ComPtr<ID3D11Query> event = submitEvent(gpu)) {
+        while (isPending(gpu, event.get()))
+            SwitchToThread();
+    }
 }
 
 Status createOnProcessDevice(VisualElement& element)
 {
     Direct3dDevice gpu;
     KV_CHECK_AS("createGpuBuffer", ensureDirect3dDevice(gpu));
-    if (element.visualKind == VisualKind::Model)
-        reclaimReleasedBuffers(gpu);
-    return Status(createBufferByKind(gpu.device.get(), element));
+    if (element.visualKind != VisualKind::Model)
+        return Status(createBufferByKind(gpu.device.get(), element));
+
+    submitEvent(gpu);
+    const Status status = Status(createBufferByKind(gpu.device.get(), element));
+    if (const MeshGeometry geometry = element.getGeometry(); geometry.vertexBytes + geometry.indexBytes >= kLargeUpload)
+        waitUntilUploaded(gpu);
+    return status;
 }
 
 } // namespace
