@@ -52,8 +52,11 @@ constexpr std::size_t kLargeUpload = std::size_t(16) << 20;
 
 void waitUntilUploaded(const Direct3dDevice& gpu)
 {
+    // A device that never finishes must not hang the load: past this, the copies are left to the driver.
+    constexpr ULONGLONG kPatienceMs = 10'000;
+    const ULONGLONG start = GetTickCount64();
     if (const ComPtr<ID3D11Query> event = submitEvent(gpu)) {
-        while (isPending(gpu, event.get()))
+        while (isPending(gpu, event.get()) && GetTickCount64() - start < kPatienceMs)
             SwitchToThread();
     }
 }
