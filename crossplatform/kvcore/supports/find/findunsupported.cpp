@@ -7,6 +7,7 @@
 #include "kvcore/utils/parallel.h"
 
 #include <array>
+#include <optional>
 
 namespace kelvane {
 namespace {
@@ -54,25 +55,6 @@ public:
             layer.init(size.x, size.y);
     }
 
-    // The batch that holds `z`, with the true layer below it even when that lies in the batch before.
-    void start(std::int32_t z)
-    {
-        read(batchOf(z - 1));
-        if (z == batchOf(z))
-            next();
-    }
-
-    void next()
-    {
-        std::swap(below_, layers_.back());
-        read(first_ + kBatchLayers);
-    }
-
-    std::int32_t first() const { return first_; }
-    const BitArray2& layer(std::int32_t z) const { return layers_[std::size_t(z - first_)]; }
-    const BitArray2& below(std::int32_t z) const { return z == first_ ? below_ : layer(z - 1); }
-
-private:
     // A block missing from a damaged volume ends the walk, which tells of it; the layers keep what was read before.
     void read(std::int32_t first)
     {
@@ -83,10 +65,79 @@ private:
             static_cast<void>(visitor_.enumBlocksInLayer(first, BatchPainter{layers_, visitor_.origin().xy()}));
     }
 
+    // The batch above `lower`, whose last layer is the one below this batch's first.
+    void readAbove(const LayerBatch& lower)
+    {
+        std::ranges::copy(lower.layers_.back().words(), below_.words().begin());
+        read(lower.first_ + kBatchLayers);
+    }
+
+    std::int32_t first() const { return first_; }
+    const BitArray2& layer(std::int32_t z) const { return layers_[std::size_t(z - first_)]; }
+    const BitArray2& below(std::int32_t z) const { return z == first_ ? below_ : layer(z - 1); }
+
+private:
     CBlocksVisitor visitor_;
     std::array<BitArray2, kBatchLayers> layers_;
     BitArray2 below_;
     std::int32_t first_ = 0;
+};
+
+// Batches travel to the workers a few at a time, since waking them costs more on some systems than examining a batch.
+// While one group is examined, the next is read into the other, batch after batch on one worker, so that a damaged
+// volume is told of in layer order.
+constexpr std::size_t kBatchesPerGroup = 4;
+
+class BatchGroups {
+public:
+    // Reads the first group: it starts with the batch that holds `fromZ`, with the true layer below that.
+    BatchGroups(const ContainersSet& volume, std::int32_t fromZ, std::int32_t toZ) : lastFirst_(batchOf(toZ - 1))
+    {
+        for (std::vector<LayerBatch>& group : groups_) {
+            group.reserve(kBatchesPerGroup);
+            while (group.size() < kBatchesPerGroup)
+                group.emplace_back(volume);
+        }
+        LayerBatch& first = groups_[0].front();
+        if (fromZ == batchOf(fromZ)) {
+            LayerBatch& lower = groups_[1].front();
+            lower.read(fromZ - kBatchLayers);
+            first.readAbove(lower);
+        } else {
+            first.read(batchOf(fromZ));
+        }
+        counts_[0] = 1 + fill(groups_[0], 1, first);
+    }
+
+    std::span<const LayerBatch> current() const { return std::span(groups_[current_]).first(counts_[current_]); }
+    bool hasNext() const { return current().back().first() < lastFirst_; }
+
+    // Leaves the current group as it is.
+    void readNext()
+    {
+        const std::size_t next = 1 - current_;
+        counts_[next] = fill(groups_[next], 0, current().back());
+    }
+
+    void advance() { current_ = 1 - current_; }
+
+private:
+    // Reads the batches above `lower` into the group from `start` on, as far as the group and the range reach.
+    std::size_t fill(std::vector<LayerBatch>& group, std::size_t start, const LayerBatch& lower) const
+    {
+        const LayerBatch* below = &lower;
+        std::size_t count = 0;
+        for (std::size_t k = start; k < group.size() && below->first() < lastFirst_; ++k, ++count) {
+            group[k].readAbove(*below);
+            below = &group[k];
+        }
+        return count;
+    }
+
+    const std::int32_t lastFirst_;
+    std::array<std::vector<LayerBatch>, 2> groups_;
+    std::array<std::size_t, 2> counts_{};
+    std::size_t current_ = 0;
 };
 
 UnsupportedArea makeArea(std::int32_t layer, std::span<const TilePixels> region)
@@ -169,7 +220,7 @@ private:
     RegionFill fill_;
 };
 
-// Batch by batch: a whole batch is examined on eight workers, the partial ones at either end on this thread.
+// Batch by batch, each batch's layers examined independently, the areas appended in layer order.
 Status scanLayers(const ContainersSet& volume, const SupportsSettings& settings, AreaList& areas,
                   ProgressRange progress)
 {
@@ -181,36 +232,44 @@ Status scanLayers(const ContainersSet& volume, const SupportsSettings& settings,
         return kOk;
 
     const DiskKernel reach(float(settings.parameters.overhangReach * settings.parameters.voxelsPerMmX));
-    LayerBatch batch(volume);
-    std::vector<LayerExaminer> examiners(kBatchLayers, LayerExaminer(volume.box().size().xy(), reach));
-    std::array<AreaList, kBatchLayers> found;
+    const Int2 size = volume.box().size().xy();
+    BatchGroups groups(volume, fromZ, toZ);
+    std::vector<std::optional<LayerExaminer>> examiners(maxThreads());
+    std::array<AreaList, kBatchesPerGroup * kBatchLayers> found;
     const auto fractionAt = [&](std::int32_t z) { return double(z - fromZ) / double(toZ - fromZ); };
 
-    for (batch.start(fromZ);; batch.next()) {
-        const std::int32_t first = std::max(batch.first(), fromZ), end = std::min(batch.first() + kBatchLayers, toZ);
-        const auto examine = [&](std::size_t k) {
-            const std::int32_t z = first + std::int32_t(k);
-            if (examiners[k].findLayerUnsupported(batch.layer(z), batch.below(z)))
-                examiners[k].extractAreas(z - settings.plateZ, found[k]);
-        };
-        const bool startingBatch = first == fromZ, wholeBatch = !startingBatch && end - first == kBatchLayers;
-        if (wholeBatch)
-            parallelFor(kBatchLayers, examine);
-        else
-            for (std::int32_t k = 0; k < end - first; ++k)
-                examine(std::size_t(k));
+    for (;; groups.advance()) {
+        const std::span<const LayerBatch> group = groups.current();
+        const std::size_t reading = groups.hasNext() ? 1 : 0;
+        // The first turn, the longest piece of work, reads the next group.
+        parallelFor(reading + group.size() * kBatchLayers, [&](std::size_t turn, int worker) {
+            if (turn < reading)
+                return groups.readNext();
+            const std::size_t slot = turn - reading;
+            const LayerBatch& batch = group[slot / kBatchLayers];
+            const std::int32_t z = batch.first() + std::int32_t(slot % kBatchLayers);
+            if (z < fromZ || z >= toZ)
+                return;
+            LayerExaminer& examiner = examiners[worker] ? *examiners[worker] : examiners[worker].emplace(size, reach);
+            if (examiner.findLayerUnsupported(batch.layer(z), batch.below(z)))
+                examiner.extractAreas(z - settings.plateZ, found[slot]);
+        });
         for (AreaList& layerAreas : found) {
             std::ranges::move(layerAreas, std::back_inserter(areas));
             layerAreas.clear();
         }
 
-        if (end == toZ && startingBatch)
-            return kOk;
-        if (startingBatch)
-            reportProgress(progress, fractionAt(end));
-        else if (wholeBatch)
-            reportProgress(progress, fractionAt(batch.first()));
-        if (end == toZ)
+        for (const LayerBatch& batch : group) {
+            const std::int32_t first = std::max(batch.first(), fromZ),
+                               end = std::min(batch.first() + kBatchLayers, toZ);
+            if (first == fromZ && end == toZ)
+                return kOk;
+            if (first == fromZ)
+                reportProgress(progress, fractionAt(end));
+            else if (end - first == kBatchLayers)
+                reportProgress(progress, fractionAt(batch.first()));
+        }
+        if (!reading)
             break;
     }
     reportProgress(progress, 1);
@@ -222,6 +281,8 @@ Status scanLayers(const ContainersSet& volume, const SupportsSettings& settings,
 Status FindUnsupported::find(const ContainersSet& containers, const SupportsSettings& settings,
                              std::vector<UnsupportedArea>& areas, ProgressRange progress)
 try {
+    // A loop for every batch: the workers stay for the whole search.
+    const KeepWorkers workers;
     AreaList found;
     KV_CHECK(scanLayers(containers, settings, found, progress));
     areas = std::move(found);
