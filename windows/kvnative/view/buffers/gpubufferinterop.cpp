@@ -48,7 +48,7 @@ bool isPending(const Direct3dDevice& gpu, ID3D11Query* event)
 // Until new buffers have reached the GPU, the driver may keep copies of their data, several times their size. For a
 // large model, waiting for that here keeps the copies from adding up with whatever the host starts next, such as
 // slicing; for a small one, the wait would cost more time than the copies cost memory. Frames may be drawn meanwhile.
-constexpr std::size_t kLargeUpload = std::size_t(16) << 20;
+constexpr std::size_t kLargeUpload = std::size_t(8) << 20;
 
 void waitUntilUploaded(const Direct3dDevice& gpu)
 {
