@@ -1,11 +1,10 @@
 // Parallel loops on OpenMP, made safe for a library: an exception in a loop reaches the caller, and no worker thread
-// is left in our code, idling or on its way out, once the call that needed it has returned.
+// is left idling in our code when the host unloads it.
 #pragma once
 
 #include "kvcore/utils/functionref.h"
 
 #include <cstddef>
-#include <memory>
 
 namespace kelvane {
 
@@ -19,21 +18,14 @@ void setMaxThreads(int count);
 void parallelFor(std::size_t count, FunctionRef<void(std::size_t index, int worker)> body);
 void parallelFor(std::size_t count, FunctionRef<void(std::size_t index)> body);
 
-class ThreadEnds;
-
 // Worker threads end with the loop that needed them. A stage of many short loops keeps them for its whole scope
-// instead of paying for new ones each time. Scopes may nest; the outermost one returns only once its workers have
-// ended.
+// instead of paying for new ones each time. Scopes may nest.
 class KeepWorkers {
 public:
     KeepWorkers();
     KeepWorkers(const KeepWorkers&) = delete;
     KeepWorkers& operator=(const KeepWorkers&) = delete;
     ~KeepWorkers();
-
-private:
-    // Only in the outermost scope of a thread that may lead a team.
-    std::unique_ptr<ThreadEnds> team_;
 };
 
 } // namespace kelvane
