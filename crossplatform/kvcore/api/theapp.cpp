@@ -60,8 +60,7 @@ Status TheApp::loadBaseModel(iStreamForRead& stl)
     auto mesh = std::make_shared<TriangleMesh>(VisualKind::BasePlatform);
     LoadInfo info;
     KV_CHECK(load(*mesh, stl, MeshFormat::Stl, {.smooth = true, .repair = false, .gpuBuffer = false}, info));
-    if (!mesh->gpuBuffer)
-        KV_CHECK(createGpuBuffer(*mesh));
+    KV_CHECK(createGpuBuffer(*mesh));
     logInfo("Loaded base platform model, %i triangles", int(mesh->triangleCount()));
     mesh->releaseCpuCopy();
     baseMesh = std::move(mesh);
