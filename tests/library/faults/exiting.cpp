@@ -127,7 +127,8 @@ TEST_F(Exiting, NoWorkerOutlivesTheCallThatStartedIt)
     gWatch = nullptr;
 }
 
-// The host of the test below: one job, and out without giving back anything.
+// A host of its own, which runs one job and leaves without giving back anything. Windows tells a parent nothing of a
+// process that dies in its end, so `exitinghosts` starts it many times and judges it from outside.
 TEST(ExitingHost, LeavesRightAfterSaving)
 {
     if (!std::getenv(kChildVariable))
@@ -140,6 +141,7 @@ TEST(ExitingHost, LeavesRightAfterSaving)
     ASSERT_TRUE(layers);
     ASSERT_EQ(layers->kompress(nullptr), S_OK);
     ASSERT_EQ(layers->save(new HostArchive, 0, 0), S_OK);
+    std::puts("Saved; leaving");
     std::fflush(stdout);
     std::exit(0);
 }

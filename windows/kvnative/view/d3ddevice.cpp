@@ -43,6 +43,30 @@ HRESULT ensureDirect3dDevice(Direct3dDevice& out)
     return existed ? S_FALSE : S_OK;
 }
 
+ComPtr<ID3D11Query> submitGpuWork(const Direct3dDevice& gpu)
+{
+    const D3D11_QUERY_DESC desc{.Query = D3D11_QUERY_EVENT};
+    const RenderLock lock;
+    ComPtr<ID3D11Query> event;
+    if (!failed(gpu.device->CreateQuery(&desc, event.put())))
+        gpu.context->End(event.get());
+    gpu.context->Flush();
+    return event;
+}
+
+void finishGpuWork(const Direct3dDevice& gpu)
+{
+    constexpr ULONGLONG kPatienceMs = 10'000;
+    const ULONGLONG start = GetTickCount64();
+    const ComPtr<ID3D11Query> event = submitGpuWork(gpu);
+    const auto pending = [&] {
+        const RenderLock lock;
+        return gpu.context->GetData(event.get(), nullptr, 0, 0) == S_FALSE;
+    };
+    while (event && pending() && GetTickCount64() - start < kPatienceMs)
+        SwitchToThread();
+}
+
 void releaseDirect3dDevice()
 {
     const std::lock_guard lock(gDeviceMutex);

@@ -17,6 +17,13 @@ struct Direct3dDevice {
 // Hands out the device of the process: S_OK when it had to be created, S_FALSE when it was there.
 HRESULT ensureDirect3dDevice(Direct3dDevice& out);
 
+// Hands what the immediate context holds to the GPU, with an event after it: null when no event could be made.
+ComPtr<ID3D11Query> submitGpuWork(const Direct3dDevice& gpu);
+
+// Waits until the GPU has done what was handed to it, though never for more than ten seconds: a device that never
+// finishes must not hang its caller.
+void finishGpuWork(const Direct3dDevice& gpu);
+
 // The next user gets a new device. Those who hold the old one keep it, and so do the resources made on it.
 void releaseDirect3dDevice();
 

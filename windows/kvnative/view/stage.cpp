@@ -44,6 +44,10 @@ HRESULT Stage::Create(const Direct3dDevice& gpu, bool multisampled, std::shared_
     KV_CHECK(render_.Create(gpu, multisampled));
     KV_CHECK(render_.labels.Create(gpu.device.get(), gpu.context.get(), placePlatform()));
     KV_CHECK(shadow_.Create(gpu.device.get(), render_.renderState));
+    // The labels' mip chains are drawn by the GPU, whose driver may first have to build the program for it on threads
+    // of its own. A host may end its process right after making the view, or long before its first frame; a software
+    // driver that is still at it then dies in the process's end.
+    finishGpuWork(gpu);
     return S_OK;
 }
 

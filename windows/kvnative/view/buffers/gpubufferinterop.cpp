@@ -26,40 +26,10 @@ HRESULT createBufferByKind(ID3D11Device* device, VisualElement& element)
     }
 }
 
-// Direct3D frees a released buffer only when work is next submitted. Frames see to that, but a host may load and drop
-// one large model after another without drawing. An event is the least work there is.
-ComPtr<ID3D11Query> submitEvent(const Direct3dDevice& gpu)
-{
-    const D3D11_QUERY_DESC desc{.Query = D3D11_QUERY_EVENT};
-    const RenderLock lock;
-    ComPtr<ID3D11Query> event;
-    if (!failed(gpu.device->CreateQuery(&desc, event.put())))
-        gpu.context->End(event.get());
-    gpu.context->Flush();
-    return event;
-}
-
-bool isPending(const Direct3dDevice& gpu, ID3D11Query* event)
-{
-    const RenderLock lock;
-    return gpu.context->GetData(event, nullptr, 0, 0) == S_FALSE;
-}
-
 // Until new buffers have reached the GPU, the driver may keep copies of their data, several times their size. For a
 // large model, waiting for that here keeps the copies from adding up with whatever the host starts next, such as
 // slicing; for a small one, the wait would cost more time than the copies cost memory. Frames may be drawn meanwhile.
 constexpr std::size_t kLargeUpload = std::size_t(8) << 20;
-
-void waitUntilUploaded(const Direct3dDevice& gpu)
-{
-    // A device that never finishes must not hang the load: past this, the copies are left to the driver.
-    constexpr ULONGLONG kPatienceMs = 10'000;
-    const ULONGLONG start = GetTickCount64();
-    if (const ComPtr<ID3D11Query> event = submitEvent(gpu)) {
-        while (isPending(gpu, event.get()) && GetTickCount64() - start < kPatienceMs)
-            SwitchToThread();
-    }
-}
 
 Status createOnProcessDevice(VisualElement& element)
 {
@@ -68,10 +38,12 @@ Status createOnProcessDevice(VisualElement& element)
     if (element.visualKind != VisualKind::Model)
         return Status(createBufferByKind(gpu.device.get(), element));
 
-    submitEvent(gpu);
+    // Direct3D frees a released buffer only when work is next submitted. Frames see to that, but a host may load and
+    // drop one large model after another without drawing.
+    submitGpuWork(gpu);
     const Status status = Status(createBufferByKind(gpu.device.get(), element));
     if (const MeshGeometry geometry = element.getGeometry(); geometry.vertexBytes + geometry.indexBytes >= kLargeUpload)
-        waitUntilUploaded(gpu);
+        finishGpuWork(gpu);
     return status;
 }
 
