@@ -44,6 +44,14 @@ local uInt end_of_run(const Bytef *bytes, uInt from, uInt end)
 {
     const unsigned long long repeated = 0x0101010101010101ULL * bytes[from];
     uInt at = from + 1;
+#if defined(__SSE2__)
+    const __m128i wide = _mm_set1_epi8((char)bytes[from]);
+    for (; at + 16 <= end; at += 16) {
+        const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)(bytes + at)), wide));
+        if (same != 0xFFFF)
+            return at + (uInt)__builtin_ctz(~(unsigned)same);
+    }
+#endif
     for (; at + 8 <= end; at += 8) {
         unsigned long long next;
         zmemcpy(&next, bytes + at, 8);
