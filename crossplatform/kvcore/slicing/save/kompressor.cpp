@@ -69,10 +69,13 @@ Status Kompressor::kompressLayers(const Downsampler& source, std::int32_t first,
                                   Workspace& work) const
 {
     KV_PROPAGATE(drawLayer(source, keyLayerOf(first), work.detector, work.key));
+    // Against a black key, a layer is its own delta.
+    const bool blackKey = work.key.isEmpty();
     for (std::int32_t layer = first; layer < first + kLayersPerTask; ++layer) {
         if (!isKeyLayer(layer)) {
             KV_PROPAGATE(drawLayer(source, layer, work.detector, work.delta));
-            work.delta ^= work.key;
+            if (!blackKey)
+                work.delta ^= work.key;
         }
         KV_CHECK_AS(kFramingStep, encodeFrame(isKeyLayer(layer) ? work.key : work.delta, work.frame));
         sink.haveFrame(layer, work.frame);
