@@ -43,9 +43,11 @@ Kompressor::Kompressor(const EdgeFilterOptions& options, std::int32_t layerOffse
 {
 }
 
-Status Kompressor::run(const Downsampler& source, iSlicesSink& sink, ProgressRange progress) const
+Kompressor::~Kompressor() = default;
+
+Status Kompressor::run(const Downsampler& source, iSlicesSink& sink, ProgressRange progress)
 {
-    std::vector<Workspace> workspaces(maxThreads());
+    workspaces_.resize(std::size_t(maxThreads()));
     std::vector<Status> results(source.layerCount() / kLayersPerTask, kOk);
     std::atomic<std::size_t> failedTask = results.size();
 
@@ -55,7 +57,7 @@ Status Kompressor::run(const Downsampler& source, iSlicesSink& sink, ProgressRan
             return;
         if (worker == 0)
             reportProgress(progress, double(task) / results.size());
-        results[task] = kompressLayers(source, std::int32_t(task) * kLayersPerTask, sink, workspaces[worker]);
+        results[task] = kompressLayers(source, std::int32_t(task) * kLayersPerTask, sink, workspaces_[worker]);
         if (failed(results[task]))
             failedTask = task;
     });

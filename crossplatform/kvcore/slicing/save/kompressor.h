@@ -7,6 +7,8 @@
 #include "kvcore/slicing/save/frames.h"
 #include "kvcore/utils/progress.h"
 
+#include <vector>
+
 namespace kelvane {
 
 class Kompressor {
@@ -14,8 +16,11 @@ public:
     // `layerOffset` is the layer from which the filter's start layer is counted.
     Kompressor(const EdgeFilterOptions& options, std::int32_t layerOffset);
 
-    // Hands the frame of every layer to the sink. After a failure, that of the lowest layer is returned.
-    Status run(const Downsampler& source, iSlicesSink& sink, ProgressRange progress) const;
+    ~Kompressor();
+
+    // Hands the frame of every layer to the sink. After a failure, that of the lowest layer is returned. Later runs,
+    // of volumes of the same size, work in the memory of the first.
+    Status run(const Downsampler& source, iSlicesSink& sink, ProgressRange progress);
 
 private:
     struct Workspace;
@@ -25,6 +30,7 @@ private:
 
     EdgeFilterOptions options_;
     std::int64_t firstFilteredLayer_;
+    std::vector<Workspace> workspaces_;
 };
 
 } // namespace kelvane
