@@ -31,6 +31,20 @@ public:
         return enumBlocksInRows(origin().y, end().y, z, handler);
     }
 
+    // Whether a walk of layer z would find nothing, as level 3 alone tells.
+    bool isLayerEmpty(int z) const
+    {
+        for (int y = origin().y; y < end().y; y += Block3::kSize.y) {
+            for (int x = origin().x; x < end().x; x += Block3::kSize.x) {
+                const Block3& cell = volume_.level3.at({x, y, z});
+                const int plane = Block3::positionOf({x, y, z}).z;
+                if ((cell.full.planes[plane] | cell.mixed.planes[plane]) != 0)
+                    return false;
+            }
+        }
+        return true;
+    }
+
     // The same for a band of the layer, so that threads can share it. Both bounds are multiples of 64.
     template <class Handler>
     Status enumBlocksInRows(int fromY, int toY, int z, Handler&& handler) const

@@ -26,7 +26,9 @@ private:
     struct Workspace;
 
     Status kompressLayers(const Downsampler& source, std::int32_t first, iSlicesSink& sink, Workspace& work) const;
-    Status drawLayer(const Downsampler& source, std::int32_t layer, EdgeDetector& detector, Image8& image) const;
+    // Leaves an image that is black as it is when the layer is empty. `isBlack` then tells whether it still is.
+    Status drawLayer(const Downsampler& source, std::int32_t layer, EdgeDetector& detector, Image8& image,
+                     bool& isBlack) const;
 
     EdgeFilterOptions options_;
     std::int64_t firstFilteredLayer_;
