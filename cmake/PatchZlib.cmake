@@ -1,9 +1,11 @@
 # Layers are mostly long runs, and loops of zlib's that cost little elsewhere then take most of the time: the slide of
 # its hash tables, one entry at a time; the insertion of every string that a match covers, which reads back through
-# memory the chain head that it has just written; the comparison of a match, two bytes at a time; and the checksum, a
-# byte at a time. This gives copies of deflate.c and adler32.c, in the build folder, a slide of eight entries at a time,
-# an insertion that keeps the head in a register while the hash stays the same, a comparison of eight bytes and a
-# checksum of sixteen at a time. The tables, the matches and the sums, and so the compressed bytes, come out the same.
+# memory the chain head that it has just written; the comparison of a match, two bytes at a time; the search for a
+# match at the end of a run, which steps back through every string of the run, one link after the other; and the
+# checksum, a byte at a time. This gives copies of deflate.c and adler32.c, in the build folder, a slide of eight
+# entries at a time, an insertion that keeps the head in a register while the hash stays the same, a comparison of
+# eight bytes, a search that reckons the matches of a run's strings from the lengths of the runs, and a checksum of
+# sixteen at a time. The tables, the matches and the sums, and so the compressed bytes, come out the same.
 
 include(PatchText)
 
@@ -42,6 +44,14 @@ local uInt end_of_run(const Bytef *bytes, uInt from, uInt end)
 {
     const unsigned long long repeated = 0x0101010101010101ULL * bytes[from];
     uInt at = from + 1;
+#if defined(__SSE2__)
+    const __m128i wide = _mm_set1_epi8((char)bytes[from]);
+    for (; at + 16 <= end; at += 16) {
+        const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)(bytes + at)), wide));
+        if (same != 0xFFFF)
+            return at + (uInt)__builtin_ctz(~(unsigned)same);
+    }
+#endif
     for (; at + 8 <= end; at += 8) {
         unsigned long long next;
         zmemcpy(&next, bytes + at, 8);
@@ -86,26 +96,145 @@ local void insert_strings(deflate_state *s, uInt str, uInt end)
     head[h] = (Pos)(end - 1);
     s->ins_h = h;
 }
+
+/* The length of the match of the strings at scan and match, whose first MIN_MATCH bytes are equal: at most MAX_MATCH.
+ * It compares the same bytes as zlib's loop, from the fourth to the 259th, which the window always holds. */
+local int match_length(const Bytef *scan, const Bytef *match)
+{
+    int at;
+    for (at = MIN_MATCH; at < MAX_MATCH; at += 8) {
+        unsigned long long ahead, behind;
+        zmemcpy(&ahead, scan + at, 8);
+        zmemcpy(&behind, match + at, 8);
+        if (ahead != behind) {
+            at += __builtin_ctzll(ahead ^ behind) / 8;
+            return at < MAX_MATCH ? at : MAX_MATCH;
+        }
+    }
+    return MAX_MATCH;
+}
+
+/* How many steps the chain takes from the string at candidate, up to count of them, each to the string just before that
+ * lies in the run of candidate's byte. Eight links and bytes are checked at once where they lie side by side. */
+local uInt steps_in_run(const deflate_state *s, IPos candidate, uInt count)
+{
+    const Bytef *window = s->window;
+    const Posf *prev = s->prev;
+    const uInt wmask = s->w_mask;
+    const unsigned long long repeated = 0x0101010101010101ULL * window[candidate];
+    uInt steps = 0;
+    while (steps < count) {
+        const IPos at = candidate - steps;
+#if defined(__SSE2__)
+        if (steps + 8 <= count && (at & wmask) >= 7 && at >= 8) {
+            const __m128i links = _mm_loadu_si128((const __m128i *)(prev + ((at - 7) & wmask)));
+            const __m128i before = _mm_add_epi16(_mm_set1_epi16((short)(at - 8)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+            unsigned long long bytes;
+            zmemcpy(&bytes, window + at - 8, 8);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(links, before)) == 0xFFFF && bytes == repeated) {
+                steps += 8;
+                continue;
+            }
+        }
+#endif
+        if (prev[at & wmask] != (Pos)(at - 1) || window[at - 1] != (Byte)repeated)
+            break;
+        steps++;
+    }
+    return steps;
+}
+
+/* For a current string of three equal bytes, takes longest_match's steps from the candidate cur_match on for as long as
+ * the chain goes from each string of one run of that byte to the one just before it: the stretch that a long run puts
+ * in every chain of its byte. A string of the run matches the current one as far as the shorter of the two runs goes,
+ * so the lengths grow by one a step until the candidates' runs reach as far as the current one, and stay then; only
+ * where both runs end together are the bytes beyond them compared. Updates the match and the chain's count as the
+ * steps would, sets *found when the match is long enough to stop, and returns the last candidate taken, whose link the
+ * caller follows next. */
+local IPos run_matches(deflate_state *s, IPos cur_match, IPos limit, unsigned *chain_length, int *best_len,
+                       int nice_match, int *found)
+{
+    const Bytef *window = s->window, *scan = window + s->strstart;
+    /* The run of the current string, counted up to MAX_MATCH bytes; and that of the candidate, up to one more. */
+    const uInt scan_run = end_of_run(window, s->strstart, s->strstart + MAX_MATCH) - s->strstart;
+    const uInt reach = end_of_run(window, cur_match, cur_match + scan_run + 1) - cur_match;
+    /* The first candidate may lie at the limit itself, and the chain's count may be down to its last step. */
+    const uInt room = cur_match > limit ? cur_match - limit - 1 : 0;
+    const uInt most = room < *chain_length - 1 ? room : *chain_length - 1;
+    /* Candidate i, from 0 to steps, is cur_match - i, and its run reaches reach + i bytes. */
+    const uInt steps = steps_in_run(s, cur_match, most);
+    const uInt best = (uInt)*best_len, nice = (uInt)nice_match;
+    if (reach < scan_run) {
+        /* First the candidates whose match is their run: from the first that is longer than the best so far, each is
+         * longer than the one before, up to the first that is long enough. */
+        const uInt last = scan_run - reach - 1 < steps ? scan_run - reach - 1 : steps;
+        const uInt first_better = best >= reach ? best + 1 - reach : 0;
+        if (first_better <= last) {
+            const uInt first_enough = nice > reach ? nice - reach : 0;
+            const uInt stop = first_enough > first_better ? first_enough : first_better;
+            const uInt chosen = stop <= last ? stop : last;
+            s->match_start = cur_match - chosen;
+            *best_len = (int)(reach + chosen);
+            if (stop <= last) {
+                *found = 1;
+                return cur_match - chosen;
+            }
+        }
+    }
+    if (scan_run - reach <= steps || reach > scan_run) {
+        /* Then, if the chain gets there, the one whose run ends where the current one does, and those beyond it. */
+        uInt at = reach > scan_run ? 0 : scan_run - reach;
+        if (reach <= scan_run) {
+            const int len = scan_run == MAX_MATCH ? MAX_MATCH : match_length(scan, window + cur_match - at);
+            if (len > *best_len) {
+                s->match_start = cur_match - at;
+                *best_len = len;
+                if (len >= nice_match) {
+                    *found = 1;
+                    return cur_match - at;
+                }
+            }
+            at++;
+        }
+        if (at <= steps && (int)scan_run > *best_len) {
+            s->match_start = cur_match - at;
+            *best_len = (int)scan_run;
+            if ((int)scan_run >= nice_match) {
+                *found = 1;
+                return cur_match - at;
+            }
+        }
+    }
+    *chain_length -= steps;
+    return cur_match - steps;
+}
 #endif
 
 ]=])
 
-# The length of a match that longest_match finds: it compares the same bytes as zlib's loop, from the fourth to the
-# 259th, which the window always holds, and the length is at most MAX_MATCH as before.
+# The length of a match that longest_match finds, by match_length above.
 set(zlib_match_comparison [=[
-        {
-            int at;
-            len = MAX_MATCH;
-            for (at = MIN_MATCH; at < MAX_MATCH; at += 8) {
-                unsigned long long ahead, behind;
-                zmemcpy(&ahead, scan + at, 8);
-                zmemcpy(&behind, match + at, 8);
-                if (ahead != behind) {
-                    at += __builtin_ctzll(ahead ^ behind) / 8;
-                    len = at < MAX_MATCH ? at : MAX_MATCH;
-                    break;
-                }
-            }
+        len = match_length(scan, match);
+]=])
+
+# What starts each step of longest_match's loop: the strings of a run are passed over together, by run_matches above.
+set(zlib_match_runs [=[
+    do {
+        Assert(cur_match < s->strstart, "no future");
+        match = s->window + cur_match;
+
+        if (scan[0] == scan[1] && scan[1] == scan[2] && match[0] == scan[0] && match[1] == scan[0]) {
+            int found = 0;
+            cur_match = run_matches(s, cur_match, limit, &chain_length, &best_len, nice_match, &found);
+            if (found)
+                break;
+#ifdef UNALIGNED_OK
+            scan_end = *(ushf*)(scan + best_len - 1);
+#else
+            scan_end1 = scan[best_len - 1];
+            scan_end = scan[best_len];
+#endif
+            continue;
         }
 ]=])
 
@@ -209,6 +338,11 @@ function(patch_zlib from to)
         len = (MAX_MATCH - 1) - (int)(strend - scan);
         scan = strend - (MAX_MATCH-1);
 ]=] "${zlib_match_comparison}")
+    replace_once(tail [=[
+    do {
+        Assert(cur_match < s->strstart, "no future");
+        match = s->window + cur_match;
+]=] "${zlib_match_runs}")
     write_if_changed(${to}/deflate.c "${head}${zlib_slide}${tail}")
 
     file(READ ${from}/adler32.c text)

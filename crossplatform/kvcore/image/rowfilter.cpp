@@ -34,7 +34,7 @@ public:
     }
 
     // Where a pixel equals all its neighbours, every prediction is right.
-    void addFlatRun(int value) { add(RowFilter::None, kRunLength * magnitude(value)); }
+    void addFlatRuns(int value, std::size_t runs) { add(RowFilter::None, int(runs) * kRunLength * magnitude(value)); }
 
     RowFilter cheapest() const { return RowFilter(std::ranges::min_element(costs_) - costs_.begin()); }
 
@@ -52,6 +52,26 @@ bool isFlat(const std::uint8_t* run, const std::uint8_t* above)
     return isAll(_mm_or_si128(differenceTo(run - 1), _mm_or_si128(differenceTo(above), differenceTo(above - 1))), 0);
 }
 
+// How many runs from the flat one at `start` on are flat too, all of its value: four runs at a time while they last.
+std::size_t flatRunsFrom(std::span<const std::uint8_t> row, const std::uint8_t* rowAbove, std::size_t start)
+{
+    const PixelRun value = _mm_set1_epi8(char(row[start]));
+    const auto isLevel = [&](std::size_t at) {
+        return _mm_and_si128(_mm_cmpeq_epi8(loadRun(&row[at]), value), _mm_cmpeq_epi8(loadRun(&rowAbove[at]), value));
+    };
+    std::size_t end = start + kRunLength;
+    for (; end + 4 * kRunLength <= row.size(); end += 4 * kRunLength) {
+        const PixelRun level =
+            _mm_and_si128(_mm_and_si128(isLevel(end), isLevel(end + kRunLength)),
+                          _mm_and_si128(isLevel(end + 2 * kRunLength), isLevel(end + 3 * kRunLength)));
+        if (!isAll(level, 0xFF))
+            break;
+    }
+    for (; end + kRunLength <= row.size() && isAll(isLevel(end), 0xFF); end += kRunLength) {
+    }
+    return (end - start) / kRunLength;
+}
+
 } // namespace
 
 RowFilter chooseRowFilter(std::span<const std::uint8_t> row, const std::uint8_t* rowAbove)
@@ -61,7 +81,9 @@ RowFilter chooseRowFilter(std::span<const std::uint8_t> row, const std::uint8_t*
     for (std::size_t start = 1; start < row.size(); start += kRunLength) {
         const std::size_t end = std::min(start + kRunLength, row.size());
         if (end - start == kRunLength && isFlat(&row[start], &rowAbove[start])) {
-            costs.addFlatRun(row[start]);
+            const std::size_t runs = flatRunsFrom(row, rowAbove, start);
+            costs.addFlatRuns(row[start], runs);
+            start += (runs - 1) * kRunLength;
             continue;
         }
         for (std::size_t x = start; x < end; ++x)

@@ -67,7 +67,7 @@ Status SliceSet::kompressMain(std::int32_t layerOffset, ProgressRange progress)
     if (!voxels)
         return kPointer;
     const KeepWorkers workers;
-    const Kompressor kompressor(edgeOptions_, layerOffset);
+    Kompressor kompressor(edgeOptions_, layerOffset);
     KV_CHECK(kompressor.run(*voxels->model.downsampler, model_.frames, progress));
     if (hasSupports_)
         KV_CHECK(kompressor.run(*voxels->tips.downsampler, tips_.frames, progress));

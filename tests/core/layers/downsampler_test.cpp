@@ -59,6 +59,23 @@ TEST_F(Downsampling, EveryModeMatchesADirectCountOfVoxels)
     }
 }
 
+// The compressor leaves out the layers that are said to be empty, and those that hold voxels must never be among them.
+TEST_F(Downsampling, TellsOfEmptyLayersOnlyWhereTheyDrawBlack)
+{
+    for (const std::uint8_t mode : {1, 4, 16, 0x48}) {
+        ASSERT_EQ(Downsampler::construct(volume, {mode}, downsampler), kOk);
+        int empty = 0;
+        for (int layer = 0; layer < downsampler->layerCount(); ++layer) {
+            ASSERT_EQ(downsampler->getSingleLayer(layer, image), kOk);
+            if (downsampler->isLayerEmpty(layer)) {
+                ++empty;
+                EXPECT_TRUE(image.isEmpty()) << +mode << " at " << layer;
+            }
+        }
+        EXPECT_GT(empty, 0) << +mode;
+    }
+}
+
 TEST_F(Downsampling, RefusesWhatItCannotDraw)
 {
     ASSERT_EQ(Downsampler::construct(volume, {0x48}, downsampler), kOk);

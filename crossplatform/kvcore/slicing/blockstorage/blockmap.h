@@ -62,6 +62,13 @@ public:
         return number != kNone ? &blockAt(number) : nullptr;
     }
 
+    // Starts to read where a lookup of the key begins, so that several lookups can wait for memory at once.
+    void prefetch(Key key) const
+    {
+        if (!bins_.empty())
+            __builtin_prefetch(&bins_[binOf(key)]);
+    }
+
     // Requires a key that is not in the map.
     Block& add(Key key, const Block& block = {})
     {

@@ -31,6 +31,20 @@ public:
         return enumBlocksInRows(origin().y, end().y, z, handler);
     }
 
+    // Whether a walk of layer z would find nothing, as level 3 alone tells.
+    bool isLayerEmpty(int z) const
+    {
+        for (int y = origin().y; y < end().y; y += Block3::kSize.y) {
+            for (int x = origin().x; x < end().x; x += Block3::kSize.x) {
+                const Block3& cell = volume_.level3.at({x, y, z});
+                const int plane = Block3::positionOf({x, y, z}).z;
+                if ((cell.full.planes[plane] | cell.mixed.planes[plane]) != 0)
+                    return false;
+            }
+        }
+        return true;
+    }
+
     // The same for a band of the layer, so that threads can share it. Both bounds are multiples of 64.
     template <class Handler>
     Status enumBlocksInRows(int fromY, int toY, int z, Handler&& handler) const
@@ -48,19 +62,30 @@ public:
         return kOk;
     }
 
-    // Visits the leaves of the block at (x, y) column by column.
+    // Visits the leaves of the block at (x, y) column by column. They are all looked up before the first is visited,
+    // so that the cache misses of the lookups overlap instead of following one another.
     template <class Handler>
     Status mixedBlock2(Handler& handler, int x, int y, int z, const Block2& block) const
     {
         const int plane = Block2::positionOf({x, y, z}).z;
         const std::uint64_t full = block.full.planes[plane], occupied = full | block.mixed.planes[plane];
+        const auto leafAt = [&](int bit) {
+            return Int3{x + bit % 8 * Block1::kSize.x, y + bit / 8 * Block1::kSize.y, z};
+        };
+        const Block1* leaves[64];
+        for (std::uint64_t rest = occupied & ~full; rest != 0; rest &= rest - 1)
+            volume_.level1.prefetch(leafAt(std::countr_zero(rest)));
+        for (std::uint64_t rest = occupied & ~full; rest != 0; rest &= rest - 1) {
+            const int bit = std::countr_zero(rest);
+            __builtin_prefetch(leaves[bit] = volume_.level1.find(leafAt(bit)));
+        }
         for (int column = 0; column < 8; ++column) {
             for (std::uint64_t rest = occupied & kFirstColumn << column; rest != 0; rest &= rest - 1) {
                 const int bit = std::countr_zero(rest);
-                const Int3 at{x + column * Block1::kSize.x, y + bit / 8 * Block1::kSize.y, z};
+                const Int3 at = leafAt(bit);
                 if (full >> bit & 1)
                     static_cast<void>(handler.fullBlock(at.x, at.y, Block1::kSize.x, Block1::kSize.y));
-                else if (const Block1* leaf = volume_.level1.find(at))
+                else if (const Block1* leaf = leaves[bit])
                     handler.mixedBlock1(at.x, at.y, z, *leaf);
                 else
                     return KV_FAIL(kPointer);

@@ -36,6 +36,7 @@ public:
     Block& operator[](std::uint32_t number) { return map_.blockAt(number); }
 
     const Block* find(Int3 voxel) const { return map_.find(index_.keyOf(voxel)); }
+    void prefetch(Int3 voxel) const { map_.prefetch(index_.keyOf(voxel)); }
     Block* find(Int3 voxel) { return map_.find(index_.keyOf(voxel)); }
 
     // A new block is all zero.

@@ -91,6 +91,16 @@ Status Downsampler::construct(const ContainersSet& volume, DownsampleMode mode, 
     }
 }
 
+bool Downsampler::isLayerEmpty(std::int32_t layer) const
+{
+    const int first = origin().z + layer * factors_.z;
+    for (int z = first; z < first + factors_.z; ++z) {
+        if (!CBlocksVisitor::isLayerEmpty(z))
+            return false;
+    }
+    return true;
+}
+
 Status Downsampler::getSingleLayer(std::int32_t layer, Image8& image) const
 {
     KV_CHECK(image.create(imageSize()));

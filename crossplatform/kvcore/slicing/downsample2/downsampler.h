@@ -26,6 +26,8 @@ public:
 
     // Sizes the image and draws the layer. A layer outside the volume gives kBounds and a black image.
     Status getSingleLayer(std::int32_t layer, Image8& image) const;
+    // Whether a layer inside the volume certainly draws black, without drawing it.
+    bool isLayerEmpty(std::int32_t layer) const;
 
 protected:
     Downsampler(const ContainersSet& volume, Int3 factors) : CBlocksVisitor(volume), factors_(factors) {}

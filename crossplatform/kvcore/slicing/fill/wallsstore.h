@@ -1,8 +1,9 @@
 // A compressed copy of the rasterised surface. The flood sets the bits of the voxels that it reaches, after which a
 // leaf no longer tells its walls from the outside; this copy does.
 //
-// The copy is one stream of batches, each a 32-bit length and an LZ4 block of leaf records, in chunks of 1 MiB, so
-// that a large surface needs no single large allocation.
+// The copy is one stream of batches in the order of their leaves, each a 32-bit length and an LZ4 block of leaf
+// records, in chunks of 1 MiB, so that a large surface needs no single large allocation. Knowing where each batch's
+// leaves begin, threads can put them back side by side.
 #pragma once
 
 #include "kvcore/slicing/blockstorage/sparsecontainer.h"
@@ -36,7 +37,12 @@ public:
     static constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
 
 private:
+    template <class Keys>
+    Status flipBatch(SparseContainer<Block1, Keys>& leaves, std::uint32_t number, std::uint64_t offset,
+                     std::vector<char>& packed, std::vector<Record>& records) const;
+
     void reset();
+    void store(const std::vector<char>& packed);
     void append(const void* data, std::size_t size);
     // False when the stream ends first.
     bool read(std::uint64_t& offset, void* data, std::size_t size) const;

@@ -13,10 +13,10 @@ namespace {
 // whole batches would.
 constexpr std::int32_t kLayersPerTask = kLayersPerBatch / 2;
 
-Status encodeFrame(const Image8& image, Frame& frame)
+Status encodeFrame(const Image8& image, bool black, Frame& frame)
 {
     frame.clear();
-    return image.isEmpty() ? kOk : writeGrayscale(frame, image);
+    return black ? kOk : writeGrayscale(frame, image);
 }
 
 // A layer's failure is logged under the step that it fails in: drawing it from the voxels, where a volume reduced in z
@@ -33,6 +33,9 @@ constexpr const char* kFramingStep = "haveBatch";
 struct Kompressor::Workspace {
     Image8 key;
     Image8 delta;
+    // Known to be all black, so that an empty layer need not be drawn into it again.
+    bool keyIsBlack = false;
+    bool deltaIsBlack = false;
     EdgeDetector detector;
     Frame frame;
 };
@@ -43,9 +46,11 @@ Kompressor::Kompressor(const EdgeFilterOptions& options, std::int32_t layerOffse
 {
 }
 
-Status Kompressor::run(const Downsampler& source, iSlicesSink& sink, ProgressRange progress) const
+Kompressor::~Kompressor() = default;
+
+Status Kompressor::run(const Downsampler& source, iSlicesSink& sink, ProgressRange progress)
 {
-    std::vector<Workspace> workspaces(maxThreads());
+    workspaces_.resize(std::size_t(maxThreads()));
     std::vector<Status> results(source.layerCount() / kLayersPerTask, kOk);
     std::atomic<std::size_t> failedTask = results.size();
 
@@ -55,7 +60,7 @@ Status Kompressor::run(const Downsampler& source, iSlicesSink& sink, ProgressRan
             return;
         if (worker == 0)
             reportProgress(progress, double(task) / results.size());
-        results[task] = kompressLayers(source, std::int32_t(task) * kLayersPerTask, sink, workspaces[worker]);
+        results[task] = kompressLayers(source, std::int32_t(task) * kLayersPerTask, sink, workspaces_[worker]);
         if (failed(results[task]))
             failedTask = task;
     });
@@ -68,21 +73,34 @@ Status Kompressor::run(const Downsampler& source, iSlicesSink& sink, ProgressRan
 Status Kompressor::kompressLayers(const Downsampler& source, std::int32_t first, iSlicesSink& sink,
                                   Workspace& work) const
 {
-    KV_PROPAGATE(drawLayer(source, keyLayerOf(first), work.detector, work.key));
+    KV_PROPAGATE(drawLayer(source, keyLayerOf(first), work.detector, work.key, work.keyIsBlack));
+    // Against a black key, a layer is its own delta.
+    work.keyIsBlack = work.keyIsBlack || work.key.isEmpty();
     for (std::int32_t layer = first; layer < first + kLayersPerTask; ++layer) {
         if (!isKeyLayer(layer)) {
-            KV_PROPAGATE(drawLayer(source, layer, work.detector, work.delta));
-            work.delta ^= work.key;
+            KV_PROPAGATE(drawLayer(source, layer, work.detector, work.delta, work.deltaIsBlack));
+            if (!work.keyIsBlack) {
+                work.delta ^= work.key;
+                work.deltaIsBlack = false;
+            }
+            work.deltaIsBlack = work.deltaIsBlack || work.delta.isEmpty();
         }
-        KV_CHECK_AS(kFramingStep, encodeFrame(isKeyLayer(layer) ? work.key : work.delta, work.frame));
+        const bool key = isKeyLayer(layer);
+        KV_CHECK_AS(kFramingStep,
+                    encodeFrame(key ? work.key : work.delta, key ? work.keyIsBlack : work.deltaIsBlack, work.frame));
         sink.haveFrame(layer, work.frame);
     }
     return kOk;
 }
 
-Status Kompressor::drawLayer(const Downsampler& source, std::int32_t layer, EdgeDetector& detector, Image8& image) const
+// The filter keeps a black image black, and is still asked, so that it refuses the options it does not know.
+Status Kompressor::drawLayer(const Downsampler& source, std::int32_t layer, EdgeDetector& detector, Image8& image,
+                             bool& isBlack) const
 {
-    KV_CHECK_AS(drawingStep(source), source.getSingleLayer(layer, image));
+    if (!isBlack || image.size() != source.imageSize() || !source.isLayerEmpty(layer)) {
+        KV_CHECK_AS(drawingStep(source), source.getSingleLayer(layer, image));
+        isBlack = false;
+    }
     if (layer >= firstFilteredLayer_)
         KV_CHECK_AS(kFramingStep, detector.apply(image, options_));
     return kOk;
