@@ -73,5 +73,29 @@ TEST(Deflate, WritesTheBytesOfReleasedZlib)
     }
 }
 
+// Runs of a few values, of random lengths and now and then broken by noise, under random settings: where the search
+// for matches along runs could go wrong, at the window's limit, at the end of a chain or of the input, and in pieces.
+TEST(Deflate, WritesTheBytesOfReleasedZlibForRandomRuns)
+{
+    constexpr int kStrategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED};
+    for (int trial = 0; trial < 60; ++trial) {
+        int draw = 0;
+        const auto random = [&](std::uint32_t range) { return noise(trial, draw++, 7) % range; };
+        const int longest = 1 + int(random(600));
+        Bytes input(1000 + random(kInputBytes - 1000));
+        for (std::size_t at = 0; at < input.size();) {
+            const std::size_t run = std::min(input.size() - at, std::size_t(1 + random(longest)));
+            const bool noisy = random(8) == 0;
+            const std::uint8_t value = std::uint8_t(random(3) * 127);
+            for (std::size_t end = at + run; at < end; ++at)
+                input[at] = noisy ? std::uint8_t(random(256)) : value;
+        }
+        const DeflateSettings setting{1 + int(random(9)), 9 + int(random(7)), 1 + int(random(9)),
+                                      kStrategies[random(2)], 1 + random(5000)};
+        EXPECT_EQ(deflateInPieces(input, setting), deflateAsReleased(input, setting))
+            << "trial " << trial << ", level " << setting.level << ", window " << setting.windowBits;
+    }
+}
+
 } // namespace
 } // namespace kelvane::test
