@@ -102,9 +102,11 @@ Status CWallStore::flipBatch(SparseContainer<Block1, Keys>& leaves, std::uint32_
                              std::vector<char>& packed, std::vector<Record>& records) const
 {
     std::uint32_t size = 0;
-    read(offset, &size, sizeof size);
+    if (!read(offset, &size, sizeof size))
+        return kCorruptWalls;
     packed.resize(size);
-    read(offset, packed.data(), size);
+    if (!read(offset, packed.data(), size))
+        return kCorruptWalls;
     const int unpacked =
         LZ4_decompress_safe(packed.data(), reinterpret_cast<char*>(records.data()), int(size), kBatchBytes);
     if (unpacked < 1 || unpacked % sizeof(Record) != 0)
