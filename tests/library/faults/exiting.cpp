@@ -3,12 +3,10 @@
 #include "support/windows/hostarchive.h"
 #include "support/windows/viewtest.h"
 
-#include <tlhelp32.h>
-
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
-#include <iterator>
-#include <set>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,51 +15,54 @@ namespace {
 
 constexpr char kChildVariable[] = "KELVANE_EXITING_CHILD";
 
-// Notes every thread that appears while a call runs, in its progress reports, and tells how many of them are still
-// there when it has returned.
+// Notes every thread that starts while it is watching, as the thread itself says so, and tells how many of them are
+// still there once the call has returned.
 class ThreadWatch {
 public:
-    ThreadWatch() { threads_ = threadsOfThisProcess(); }
+    ThreadWatch() { gWatch = this; }
     ~ThreadWatch()
     {
+        gWatch = nullptr;
         for (const HANDLE thread : appeared_)
             CloseHandle(thread);
     }
 
-    // Takes no lock that a thread on its way out holds, the loader's among them.
-    void look()
+    // Every thread of this process that starts or ends passes through here, as through every module's own thread
+    // attach and detach. Taking our time on the way out is what a loaded machine does to a thread's end anyway, only
+    // always.
+    static void NTAPI onThread(void*, DWORD reason, void*)
     {
-        for (const DWORD id : threadsOfThisProcess()) {
-            if (!threads_.insert(id).second)
-                continue;
-            if (const HANDLE thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, id))
-                appeared_.push_back(thread);
-        }
+        ThreadWatch* const watch = gWatch;
+        if (!watch)
+            return;
+        if (reason == DLL_THREAD_ATTACH)
+            watch->started(GetCurrentThreadId());
+        else if (reason == DLL_THREAD_DETACH)
+            Sleep(100);
     }
 
-    std::size_t appeared() const { return appeared_.size(); }
+    std::size_t appeared() const
+    {
+        const std::lock_guard lock(mutex_);
+        return appeared_.size();
+    }
 
     // The system's own thread pool, whose threads wait for work in the system's code, does not count.
     std::size_t running() const
     {
-        std::vector<HANDLE> running;
-        std::ranges::copy_if(appeared_, std::back_inserter(running),
-                             [](HANDLE thread) { return WaitForSingleObject(thread, 0) != WAIT_OBJECT_0; });
-        return std::ranges::count_if(running, [](HANDLE thread) { return !startsInThePool(thread); });
+        const std::lock_guard lock(mutex_);
+        return std::ranges::count_if(appeared_, [](HANDLE thread) {
+            return WaitForSingleObject(thread, 0) != WAIT_OBJECT_0 && !startsInThePool(thread);
+        });
     }
 
 private:
-    static std::set<DWORD> threadsOfThisProcess()
+    void started(DWORD id)
     {
-        std::set<DWORD> threads;
-        const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-        THREADENTRY32 entry{.dwSize = sizeof entry};
-        for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-            if (entry.th32OwnerProcessID == GetCurrentProcessId())
-                threads.insert(entry.th32ThreadID);
+        if (const HANDLE thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, id)) {
+            const std::lock_guard lock(mutex_);
+            appeared_.push_back(thread);
         }
-        CloseHandle(snapshot);
-        return threads;
     }
 
     static bool startsInThePool(HANDLE thread)
@@ -78,53 +79,39 @@ private:
                module == GetModuleHandleA("ntdll.dll");
     }
 
-    std::set<DWORD> threads_;
+    static inline std::atomic<ThreadWatch*> gWatch = nullptr;
+
+    mutable std::mutex mutex_;
     std::vector<HANDLE> appeared_;
 };
 
-ThreadWatch* gWatch = nullptr;
-
-void KELVANE_CALL lookAtThreads(double)
-{
-    gWatch->look();
-}
-
-// Every thread of this process that ends passes through here on its way out, as through every module's own thread
-// detach. Taking our time here is what a loaded machine does to a thread's end anyway, only always.
-void NTAPI endThreadsSlowly(void*, DWORD reason, void*)
-{
-    if (reason == DLL_THREAD_DETACH && gWatch)
-        Sleep(100);
-}
-
-extern "C" [[gnu::section(".CRT$XLY"), gnu::used]] const PIMAGE_TLS_CALLBACK kEndThreadsSlowly = endThreadsSlowly;
+extern "C" [[gnu::section(".CRT$XLY"), gnu::used]] const PIMAGE_TLS_CALLBACK kWatchThreads = ThreadWatch::onThread;
 
 // The layers of a small job on a view, as a host makes them before it saves them.
-ComPtr<iLayers> sliceSmallJob(HostView& host, ProgressCallback progress = nullptr)
+ComPtr<iLayers> sliceSmallJob(HostView& host)
 {
     host.addModel(sphere({0, 0, kPlate + 4}, 3));
     host.growSupports();
-    return host.slice(defaultSlicingParameters(4), progress).result;
+    return host.slice(defaultSlicingParameters(4)).result;
 }
 
 using Exiting = ViewTest;
 
 TEST_F(Exiting, NoWorkerOutlivesTheCallThatStartedIt)
 {
-    ThreadWatch task;
-    gWatch = &task;
-    const ComPtr<iLayers> layers = sliceSmallJob(*this, lookAtThreads);
-    ASSERT_TRUE(layers);
-    // Looked at once its completion has been heard of.
-    EXPECT_GT(task.appeared(), 0u);
-    EXPECT_EQ(task.running(), 0u);
-
-    ThreadWatch compression;
-    gWatch = &compression;
-    ASSERT_EQ(layers->kompress(lookAtThreads), S_OK);
+    ComPtr<iLayers> layers;
+    {
+        const ThreadWatch task;
+        layers = sliceSmallJob(*this);
+        ASSERT_TRUE(layers);
+        // Looked at once its completion has been heard of.
+        EXPECT_GT(task.appeared(), 0u);
+        EXPECT_EQ(task.running(), 0u);
+    }
+    const ThreadWatch compression;
+    ASSERT_EQ(layers->kompress(nullptr), S_OK);
     EXPECT_GT(compression.appeared(), 0u);
     EXPECT_EQ(compression.running(), 0u);
-    gWatch = nullptr;
 }
 
 // A host of its own, which runs one job and leaves without giving back anything. Windows tells a parent nothing of a
