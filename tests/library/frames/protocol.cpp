@@ -1,4 +1,7 @@
+#include "support/windows/methodpatch.h"
 #include "support/windows/viewtest.h"
+
+#include <d3d9.h>
 
 #include <thread>
 
@@ -71,6 +74,33 @@ TEST_F(Frames, SizeWithoutPixelsFailsUntilAUsableOneIsSet)
 
     look(kSmall);
     EXPECT_EQ(nextFrameState(), kFrameNewSurface);
+}
+
+// A device that is lost for the moment leaves the surface empty, and asking for the same size again does not try
+// again: the host makes the front buffer available again, or sets another size, once the device is back.
+TEST_F(Frames, LostDeviceLeavesTheSurfaceEmptyUntilTheFrontBufferOrTheSizeChanges)
+{
+    look(kSmall);
+    EXPECT_EQ(nextFrameState(), kFrameNewSurface);
+    ComPtr<IDirect3DDevice9> device;
+    ASSERT_EQ(backBuffer()->GetDevice(device.put()), S_OK);
+    ComPtr<IDirect3DDevice9Ex> deviceEx;
+    ASSERT_EQ(device->QueryInterface(IID_PPV_ARGS(deviceEx.put())), S_OK);
+
+    constexpr int kCheckDeviceState = 128;
+    {
+        const Failing<kCheckDeviceState, decltype(&IDirect3DDevice9Ex::CheckDeviceState)> lost(deviceEx.get(),
+                                                                                               D3DERR_DEVICELOST);
+        EXPECT_EQ(view->SetPixelSize(40, 30), S_OK);
+        EXPECT_EQ(view->SetPixelSize(40, 30), S_OK);
+        EXPECT_EQ(log.count("SetPixelSize() failed 'coz CheckDeviceState said"), 1);
+    }
+    EXPECT_EQ(view->SetPixelSize(40, 30), S_OK);
+    EXPECT_EQ(view->BeginRender(), E_POINTER);
+
+    ASSERT_EQ(view->SetFrontBufferAvailable(TRUE), S_OK);
+    EXPECT_EQ(nextFrameState(), kFrameNewSurface);
+    EXPECT_EQ(Picture::read(backBuffer()).size, (Int2{40, 30}));
 }
 
 TEST_F(Frames, ModelThatOutlivesItsViewLooksTheSameInTheNext)

@@ -23,19 +23,22 @@ void CInteropHelper::attach(const Direct3dDevice& gpu, UINT sampleCount)
 
 HRESULT CInteropHelper::SetPixelSize(PixelSize size)
 {
+    if (size == target_.size() && !sizeRefused_)
+        return S_OK;
     if (size != target_.size()) {
         outputTexture_.reset();
         frameDelivered_ = false;
         target_ = SharedRenderTarget(size, sampleCount_);
     }
-    if (target_.hasTargets())
-        return S_OK;
+    sizeRefused_ = false;
 
     if (const HRESULT state = device9_->CheckDeviceState(nullptr); failed(state)) {
         logWarning("SetPixelSize() failed 'coz CheckDeviceState said %s", kStatusDescriber(state).c_str());
         return S_OK;
     }
+    sizeRefused_ = true;
     KV_CHECK(target_.SetFrontBufferAvailable(device9_.get(), gpu_.device.get(), true));
+    sizeRefused_ = false;
     return S_OK;
 }
 

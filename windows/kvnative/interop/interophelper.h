@@ -48,6 +48,9 @@ private:
     SharedRenderTarget target_;
     bool frontBufferAvailable_ = true;
     bool frameDelivered_ = false;
+    // The target could not be made in the size asked for. Asking for that size again tries again, where a size that
+    // the target has is otherwise taken as done.
+    bool sizeRefused_ = false;
 };
 
 } // namespace kelvane::win
