@@ -4,10 +4,8 @@
 #include "support/windows/viewtest.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <mutex>
-#include <string>
 #include <vector>
 
 namespace kelvane::test {
@@ -16,13 +14,20 @@ namespace {
 constexpr char kChildVariable[] = "KELVANE_EXITING_CHILD";
 
 // Notes every thread that starts while it is watching, as the thread itself says so, and tells how many of them are
-// still there once the call has returned.
+// still there once the call has returned. One watch at a time.
 class ThreadWatch {
 public:
-    ThreadWatch() { gWatch = this; }
+    ThreadWatch()
+    {
+        const std::lock_guard lock(gate_);
+        current_ = this;
+    }
     ~ThreadWatch()
     {
-        gWatch = nullptr;
+        {
+            const std::lock_guard lock(gate_);
+            current_ = nullptr;
+        }
         for (const HANDLE thread : appeared_)
             CloseHandle(thread);
     }
@@ -32,37 +37,34 @@ public:
     // always.
     static void NTAPI onThread(void*, DWORD reason, void*)
     {
-        ThreadWatch* const watch = gWatch;
-        if (!watch)
+        std::unique_lock lock(gate_);
+        if (!current_)
             return;
-        if (reason == DLL_THREAD_ATTACH)
-            watch->started(GetCurrentThreadId());
-        else if (reason == DLL_THREAD_DETACH)
+        if (reason == DLL_THREAD_ATTACH) {
+            if (const HANDLE thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, GetCurrentThreadId()))
+                current_->appeared_.push_back(thread);
+        } else if (reason == DLL_THREAD_DETACH) {
+            lock.unlock();
             Sleep(100);
+        }
     }
 
-    std::size_t appeared() const
-    {
-        const std::lock_guard lock(mutex_);
-        return appeared_.size();
-    }
+    std::size_t appeared() const { return threads().size(); }
 
-    // The system's own thread pool, whose threads wait for work in the system's code, does not count.
+    // The system's own thread pool, whose threads wait for work in the system's code, does not count. Looked at
+    // without the gate, as a starting thread holds the loader's lock when it asks for it.
     std::size_t running() const
     {
-        const std::lock_guard lock(mutex_);
-        return std::ranges::count_if(appeared_, [](HANDLE thread) {
+        return std::ranges::count_if(threads(), [](HANDLE thread) {
             return WaitForSingleObject(thread, 0) != WAIT_OBJECT_0 && !startsInThePool(thread);
         });
     }
 
 private:
-    void started(DWORD id)
+    std::vector<HANDLE> threads() const
     {
-        if (const HANDLE thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, id)) {
-            const std::lock_guard lock(mutex_);
-            appeared_.push_back(thread);
-        }
+        const std::lock_guard lock(gate_);
+        return appeared_;
     }
 
     static bool startsInThePool(HANDLE thread)
@@ -79,9 +81,10 @@ private:
                module == GetModuleHandleA("ntdll.dll");
     }
 
-    static inline std::atomic<ThreadWatch*> gWatch = nullptr;
+    // Guards the current watch and its list against the threads that start and end meanwhile.
+    static inline std::mutex gate_;
+    static inline ThreadWatch* current_ = nullptr;
 
-    mutable std::mutex mutex_;
     std::vector<HANDLE> appeared_;
 };
 
