@@ -1,11 +1,12 @@
 # Layers are mostly long runs, and loops of zlib's that cost little elsewhere then take most of the time: the slide of
 # its hash tables, one entry at a time; the insertion of every string that a match covers, which reads back through
 # memory the chain head that it has just written; the comparison of a match, two bytes at a time; the search for a
-# match at the end of a run, which steps back through every string of the run, one link after the other; and the
-# checksum, a byte at a time. This gives copies of deflate.c and adler32.c, in the build folder, a slide of eight
-# entries at a time, an insertion that keeps the head in a register while the hash stays the same, a comparison of
-# eight bytes, a search that reckons the matches of a run's strings from the lengths of the runs, and a checksum of
-# sixteen at a time. The tables, the matches and the sums, and so the compressed bytes, come out the same.
+# match at the end of a run, which steps back through every string of the run, one link after the other; the two steps
+# of the lazy search that every match inside a long run takes; and the checksum, a byte at a time. This gives copies of
+# deflate.c and adler32.c, in the build folder, a slide of eight entries at a time, an insertion that keeps the head in
+# a register while the hash stays the same, a comparison of eight bytes, a search that reckons the matches of a run's
+# strings from the lengths of the runs, the matches inside a run output all at once, and a checksum of sixteen at a
+# time. The tables, the matches and the sums, and so the compressed bytes, come out the same.
 
 include(PatchText)
 
@@ -63,6 +64,20 @@ local uInt end_of_run(const Bytef *bytes, uInt from, uInt end)
     return at;
 }
 
+/* Links each string from str up to, not including, end to the one just before it, as the chain of a run holds them. */
+local void link_run(Posf *prev, uInt w_mask, uInt str, uInt end)
+{
+    while (str < end) {
+        /* Up to where the positions wrap round the table, which then fills in order. */
+        const uInt stop = end < (str | w_mask) + 1 ? end : (str | w_mask) + 1;
+        Posf *link = prev + (str & w_mask), *last = prev + ((stop - 1) & w_mask);
+        Pos before = (Pos)(str - 1);
+        while (link <= last)
+            *link++ = before++;
+        str = stop;
+    }
+}
+
 /* Inserts the strings from str up to, not including, end, as INSERT_STRING does one after another. Requires that the
  * string before str is the head of the chain of s->ins_h, as it is after INSERT_STRING. While the hash stays the same,
  * that head is the string before, and it is written to the table only when the hash changes. A byte that leaves the
@@ -85,16 +100,35 @@ local void insert_strings(deflate_state *s, uInt str, uInt end)
             str++;
             continue;
         }
-        for (uInt run_end = end_of_run(ahead, str, end); str < run_end;) {
-            /* Up to where the positions wrap round the table, which then fills in order. */
-            uInt stop = run_end < (str | w_mask) + 1 ? run_end : (str | w_mask) + 1;
-            Posf *link = prev + (str & w_mask);
-            for (; str < stop; str++)
-                *link++ = (Pos)(str - 1);
+        {
+            const uInt run_end = end_of_run(ahead, str, end);
+            link_run(prev, w_mask, str, run_end);
+            str = run_end;
         }
     }
     head[h] = (Pos)(end - 1);
     s->ins_h = h;
+}
+
+/* How many times, from strstart on, deflate_slow would take the two steps that it takes again and again inside a long
+ * run of one byte: at the first, a match of MAX_MATCH bytes with the string just before, at distance one, long enough
+ * to look no further; at the second, the output of that match, after which strstart has moved MAX_MATCH bytes on and
+ * the same holds again. It holds while every string that the steps insert lies in the run, so that its hash is that of
+ * the string before, and while the lookahead keeps both steps from reaching for more input. */
+local uInt run_of_long_matches(const deflate_state *s)
+{
+    const uInt start = s->strstart;
+    uInt within_run, within_lookahead;
+    if (start < 2 || s->lookahead <= MIN_LOOKAHEAD || s->head[s->ins_h] != start - 1 ||
+        (((s->ins_h << s->hash_shift) ^ s->window[start - 1]) & s->hash_mask) != s->ins_h)
+        return 0;
+    /* The steps compare the bytes from start - 1 on, and insert strings up to two bytes beyond their match. */
+    within_run = end_of_run(s->window, start - 1, start + s->lookahead) - start;
+    if (within_run < MAX_MATCH + MIN_MATCH - 1)
+        return 0;
+    within_run -= MAX_MATCH + MIN_MATCH - 1;
+    within_lookahead = s->lookahead - (MIN_LOOKAHEAD + 1);
+    return 1 + (within_run < within_lookahead ? within_run : within_lookahead) / MAX_MATCH;
 }
 
 /* The length of the match of the strings at scan and match, whose first MIN_MATCH bytes are equal: at most MAX_MATCH.
@@ -238,6 +272,32 @@ set(zlib_match_runs [=[
         }
 ]=])
 
+# What deflate_slow does first at each step: inside a long run, it outputs at once the matches that its steps would find,
+# by run_of_long_matches above, and links their strings as the steps would insert them.
+set(zlib_lazy_runs [=[
+        if (s->match_length == MIN_MATCH-1 && !s->match_available) {
+            const uInt matches = run_of_long_matches(s);
+            if (matches > 0) {
+                const uInt start = s->strstart;
+                uInt taken = 0;
+                bflush = 0;
+                while (taken < matches && !bflush) {
+                    _tr_tally_dist(s, 1, MAX_MATCH - MIN_MATCH, bflush);
+                    taken++;
+                }
+                s->strstart += taken * MAX_MATCH;
+                s->lookahead -= taken * MAX_MATCH;
+                link_run(s->prev, s->w_mask, start, s->strstart);
+                s->head[s->ins_h] = (Pos)(s->strstart - 1);
+                s->match_start = s->prev_match = s->strstart - MAX_MATCH - 1;
+                s->prev_length = 0;
+                if (bflush) FLUSH_BLOCK(s, 0);
+                continue;
+            }
+        }
+
+]=])
+
 # What replaces the insertion loop after a match in deflate_slow: the same strings, up to max_insert.
 set(zlib_match_insertion [=[
             s->lookahead -= s->prev_length - 1;
@@ -320,6 +380,19 @@ function(patch_zlib from to)
                 }
             } while (--s->prev_length != 0);
 ]=] "${zlib_match_insertion}")
+    set(lazy_step [=[
+        /* Insert the string window[strstart .. strstart + 2] in the
+         * dictionary, and set hash_head to the head of the hash chain:
+         */
+        hash_head = NIL;
+        if (s->lookahead >= MIN_MATCH) {
+            INSERT_STRING(s, s->strstart, hash_head);
+        }
+
+        /* Find the longest match, discarding those <= prev_length.
+         */
+]=])
+    replace_once(tail "${lazy_step}" "${zlib_lazy_runs}${lazy_step}")
     replace_once(tail [=[
         scan++, match++;
         do {

@@ -57,13 +57,15 @@ TEST(Deflate, WritesTheBytesOfReleasedZlib)
         makeBytes([](int at) { return noise(at / 40, 1) % 3 == 0 ? noise(at, 2) : 0; }),
         // Short runs of a few values, whose strings' chains reach back as far as the window lets them.
         makeBytes([](int at) { return noise(at / 13, 4) % 4; }),
+        // Runs of thousands of bytes, whose matches fill whole blocks of the smallest buffer, and are broken off there.
+        makeBytes([](int at) { return at % 4099 < 7 ? noise(at, 5) : 0; }),
     };
     // libpng's own settings first; the fast levels share the search for matches.
     const DeflateSettings settings[] = {
         {6, 15, 8, Z_FILTERED, 350},          {6, 15, 8, Z_DEFAULT_STRATEGY, kInputBytes},
         {9, 15, 9, Z_DEFAULT_STRATEGY, 4096}, {4, 10, 8, Z_FILTERED, 1000},
         {6, 9, 1, Z_DEFAULT_STRATEGY, 350},   {1, 15, 8, Z_DEFAULT_STRATEGY, 777},
-        {6, 9, 8, Z_DEFAULT_STRATEGY, 1000},
+        {6, 9, 8, Z_DEFAULT_STRATEGY, 1000},  {5, 15, 1, Z_FILTERED, kInputBytes},
     };
     for (const Bytes& input : inputs) {
         for (const DeflateSettings& setting : settings) {
