@@ -88,11 +88,15 @@ Status BasicContainersSet<Keys>::combine(const BasicContainersSet& source)
         const Int3 origin = source.level2.originAt(number);
         source.level2[number].full.forEach([&](Int3 position) { makeLeafFull(Block2::childOrigin(origin, position)); });
     }
+    // Here, as in every finished volume, a leaf exists exactly where its state is mixed. None of the source's leaves
+    // is all set, so a leaf that becomes so was there before.
     for (std::uint32_t number = 0; number < source.level1.size(); ++number) {
         const Int3 origin = source.level1.originAt(number);
-        if (getBlock2State(origin) == BlockState::Full || getLeafState(origin) == BlockState::Full)
+        const BlockState state = getBlock2State(origin) == BlockState::Full ? BlockState::Full : getLeafState(origin);
+        if (state == BlockState::Full)
             continue;
-        if ((level1.findOrCreate(origin) |= source.level1[number]).allSet())
+        Block1& leaf = state == BlockState::Mixed ? level1.findOrCreate(origin) : level1.create(origin);
+        if ((leaf |= source.level1[number]).allSet())
             makeLeafFull(origin);
         else
             markLeafAndParentMixed(origin);
@@ -112,8 +116,9 @@ void BasicContainersSet<Keys>::makeLeafFull(Int3 voxel)
 {
     if (getBlock2State(voxel) == BlockState::Full)
         return;
-    level1.remove(voxel);
     Block2& parent = level2.findOrCreate(voxel);
+    if (parent.stateAt(voxel) == BlockState::Mixed)
+        level1.remove(voxel);
     parent.markFull(voxel);
     if (parent.full.allSet())
         makeBlock2Full(voxel);

@@ -67,6 +67,7 @@ public:
 
 private:
     void markLeafAndParentMixed(Int3 voxel);
+    // Requires a volume that is finished around the voxel, so that its leaf exists exactly if its state is mixed.
     void makeLeafFull(Int3 voxel);
     void makeBlock2Full(Int3 voxel);
 };

@@ -46,6 +46,9 @@ public:
         return block ? *block : map_.add(index_.keyOf(voxel));
     }
 
+    // Requires that there is no block at the voxel yet.
+    Block& create(Int3 voxel) { return map_.add(index_.keyOf(voxel)); }
+
     void remove(Int3 voxel) { map_.remove(index_.keyOf(voxel)); }
 
     // Removes the blocks for which drop(origin, block) holds.
