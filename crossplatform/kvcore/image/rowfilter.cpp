@@ -37,7 +37,8 @@ public:
     void addRun(const std::uint8_t* run, const std::uint8_t* above)
     {
         const PixelRun value = loadRun(run), left = loadRun(run - 1), up = loadRun(above), upLeft = loadRun(above - 1);
-        const PixelRun average = _mm_sub_epi8(_mm_avg_epu8(left, up), _mm_and_si128(_mm_xor_si128(left, up), ones()));
+        const PixelRun average =
+            _mm_sub_epi8(_mm_avg_epu8(left, up), _mm_and_si128(_mm_xor_si128(left, up), _mm_set1_epi8(1)));
         add(RowFilter::None, magnitudes(value));
         add(RowFilter::Sub, magnitudes(_mm_sub_epi8(value, left)));
         add(RowFilter::Up, magnitudes(_mm_sub_epi8(value, up)));
@@ -51,8 +52,6 @@ public:
     RowFilter cheapest() const { return RowFilter(std::ranges::min_element(costs_) - costs_.begin()); }
 
 private:
-    static PixelRun ones() { return _mm_set1_epi8(1); }
-
     // The sum of the residuals' magnitudes as signed bytes.
     static int magnitudes(PixelRun residuals)
     {

@@ -51,8 +51,9 @@ public:
 
     std::size_t appeared() const { return threads().size(); }
 
-    // The system's own thread pool, whose threads wait for work in the system's code, does not count. Looked at
-    // without the gate, as a starting thread holds the loader's lock when it asks for it.
+    // The system's own thread pool, whose threads wait for work in the system's code, does not count. The list is
+    // copied under the gate and its threads are asked about outside it: a starting thread holds the loader's lock
+    // while it waits for the gate.
     std::size_t running() const
     {
         return std::ranges::count_if(threads(), [](HANDLE thread) {
