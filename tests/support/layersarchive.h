@@ -28,7 +28,8 @@ public:
     std::uint32_t digest() const;
 
     LayersHeader header;
-    std::map<std::pair<std::int32_t, FrameKind>, Bytes> frames; // by layer and kind
+    using Frames = std::map<std::pair<std::int32_t, FrameKind>, Bytes>; // by layer and kind
+    Frames frames;
     int calls = 0;
     int failingCall = -1; // counted from 0; gives kStreamFailure
 

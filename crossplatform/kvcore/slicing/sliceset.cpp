@@ -3,7 +3,10 @@
 #include "kvcore/slicing/blockstorage/supportscontainersset.h"
 #include "kvcore/slicing/main/slicerimpl.h"
 #include "kvcore/slicing/save/kompressor.h"
+#include "kvcore/utils/failure.h"
 #include "kvcore/utils/parallel.h"
+
+#include <atomic>
 
 namespace kelvane {
 
@@ -15,6 +18,9 @@ struct SliceSet::Voxels {
     };
 
     std::unique_ptr<CSlicerImpl> slicer;
+    // Set by the one run that compresses them. A run that fails gives them back for another; one that succeeds keeps
+    // them until `finish` frees them.
+    std::atomic<bool> claimed = false;
     Volume model;
     Volume supports;
     Volume tips;
@@ -64,13 +70,20 @@ const CSlicerImpl* SliceSet::slicer() const
 Status SliceSet::kompressMain(std::int32_t layerOffset, ProgressRange progress)
 {
     const auto voxels = holdVoxels();
-    if (!voxels)
+    if (!voxels || voxels->claimed.exchange(true))
         return kPointer;
+    const Status status = compress(*voxels, layerOffset, progress);
+    voxels->claimed = !failed(status);
+    return status;
+}
+
+Status SliceSet::compress(const Voxels& voxels, std::int32_t layerOffset, ProgressRange progress)
+{
     const KeepWorkers workers;
     Kompressor kompressor(edgeOptions_, layerOffset);
-    KV_CHECK(kompressor.run(*voxels->model.downsampler, model_.frames, progress));
+    KV_CHECK_AS("kompressMain", kompressor.run(*voxels.model.downsampler, model_.frames, progress));
     if (hasSupports_)
-        KV_CHECK(kompressor.run(*voxels->tips.downsampler, tips_.frames, progress));
+        KV_CHECK_AS("kompressMain", kompressor.run(*voxels.tips.downsampler, tips_.frames, progress));
     return kOk;
 }
 
@@ -90,16 +103,18 @@ Status SliceSet::getFrame(std::int32_t layer, FrameKind kind, Frame& frame) cons
     if (kind != supportsFrameKind(layer))
         return kInvalidArg;
     frame.clear();
-    // The tips are compressed after the models, and until then their frames are empty.
-    return tips_.frames.isEmpty() ? kOk : tips_.frames.getFrame(layer, frame);
+    return hasSupports_ ? tips_.frames.getFrame(layer, frame) : kOk;
 }
 
 std::int32_t SliceSet::storedCount() const
 {
     if (!holdVoxels())
         return layerCount_;
-    const std::int32_t models = model_.frames.completeLayers();
-    const std::int32_t stored = tips_.frames.isEmpty() ? models : std::min(models, tips_.frames.completeLayers());
+    // The tips are compressed after the models: until their frames are there too, a layer is not stored, or a save
+    // would take their absence for empty frames.
+    std::int32_t stored = model_.frames.completeLayers();
+    if (hasSupports_)
+        stored = std::min(stored, tips_.frames.completeLayers());
     return std::min(keyLayerOf(stored), layerCount_ - kLayersPerBatch);
 }
 

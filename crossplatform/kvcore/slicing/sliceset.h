@@ -28,15 +28,16 @@ public:
     const CSlicerImpl* slicer() const;
 
     // Makes the frames of the models, then those of the tips; progress runs through its range for each. `layerOffset`,
-    // here and below, is the layer from which the edge filter's start layer is counted. kPointer without voxels.
+    // here and below, is the layer from which the edge filter's start layer is counted. kPointer without voxels, and
+    // while another run has them.
     Status kompressMain(std::int32_t layerOffset, ProgressRange progress);
     // Frees the voxels. Requires that every frame is there.
     void finish();
 
     // kBounds for a layer at or above storedCount(), kInvalidArg for a kind that the layer does not have.
     Status getFrame(std::int32_t layer, FrameKind kind, Frame& frame) const;
-    // The layers below it have all their frames. While the set is being compressed, or after a compression failed,
-    // these are the whole batches of the volume in progress, but never all layers: only a finished set saves whole.
+    // The layers below it have all their frames, of the models and of the tips. While the set is being compressed, or
+    // after a compression failed, these are whole batches, but never all layers: only a finished set saves whole.
     std::int32_t storedCount() const;
 
     // A picture lasts until the next request for the same volume, or `finish`. Where no supports are to be shown the
@@ -54,6 +55,7 @@ private:
 
     bool contains(std::int32_t layer) const { return layer >= 0 && layer < layerCount_; }
     std::shared_ptr<Voxels> holdVoxels() const;
+    Status compress(const Voxels& voxels, std::int32_t layerOffset, ProgressRange progress);
     Status downsample(Voxels& voxels, std::int32_t layer, std::int32_t layerOffset, const Image8*& picture) const;
 
     Int2 size_;

@@ -1,8 +1,10 @@
 #include "layersettest.h"
 
+#include "kvcore/slicing/blockstorage/supportscontainersset.h"
 #include "kvcore/slicing/save/edgedetector.h"
 #include "support/progresslog.h"
 
+#include <latch>
 #include <thread>
 
 namespace kelvane::test {
@@ -158,28 +160,162 @@ TEST_F(Frames, AFailedCompressionKeepsTheVoxels)
     EXPECT_EQ(layers->save(archive), kBounds);
 }
 
-TEST_F(Frames, ASaveBeforeTheEndWritesTheBatchesThatAreDone)
+// The frames of the layers below `end`.
+MemoryArchive::Frames framesBelow(const MemoryArchive& archive, std::int32_t end)
+{
+    MemoryArchive::Frames below;
+    for (const auto& [key, frame] : archive.frames)
+        if (key.first < end)
+            below.emplace(key, frame);
+    return below;
+}
+
+TEST_F(Frames, ASaveAfterAFailedCompressionWritesOnlyTheBatchesThatHaveEveryFrame)
+{
+    const ScopedThreadCount threads(1); // so that no batch after the failing one is done
+    // The models lie in layers 18 to 37, and the tip in layers 30 to 33.
+    const auto slicer = [] {
+        auto slicer = sliceSolid(smallTetrahedron());
+        addSupport(*slicer, {{0, 88, 0}, {6, 94, 31}}, {{2, 90, 30}, {4, 92, 34}});
+        return slicer;
+    };
+    create(slicer());
+    const MemoryArchive whole = kompressAndSave();
+
+    struct Case {
+        bool inModels;
+        std::int32_t firstMissing, stored; // layers
+    };
+    for (const Case& c : {Case{true, 24, 0}, Case{false, 32, 32}}) {
+        auto job = slicer();
+        // Without these leaves of the volume, its frames end in the batch of the first.
+        const std::int32_t bottom = job->getContainers().box().origin.z;
+        BitsContainer& leaves = c.inModels ? job->getContainers().level1 : job->getSupportsContainers()->tips.level1;
+        leaves.removeIf([&](Int3 origin, const Block1&) { return origin.z >= bottom + c.firstMissing; });
+        create(std::move(job));
+        EXPECT_EQ(layers->kompress({}), kPointer) << c.inModels;
+
+        MemoryArchive archive;
+        EXPECT_EQ(layers->save(archive), kBounds) << c.inModels;
+        EXPECT_EQ(archive.header, whole.header);
+        EXPECT_EQ(archive.frames, framesBelow(whole, c.stored)) << c.inModels;
+    }
+    EXPECT_TRUE(framesBelow(whole, 32).contains({31, FrameKind::SupportsDelta}));
+}
+
+// Holds the compression at its first report that six tasks of four layers are done, in the models' run or in the
+// tips', until it is released. Every report before it is let through: each waits out the reporter's interval.
+struct HeldCompression {
+    enum Run { Models = 1, Tips };
+
+    static void reset(Run run)
+    {
+        heldRun = run;
+        currentRun = Models;
+        last = 0;
+        held = released = false;
+    }
+
+    static void KELVANE_CALL progress(double fraction)
+    {
+        currentRun += fraction < last;
+        last = fraction;
+        if (held)
+            return;
+        if (currentRun == heldRun && fraction >= 6.0 / 32) {
+            held = true;
+            waitFor(released);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(41));
+    }
+
+    static void waitFor(const std::atomic<bool>& flag)
+    {
+        while (!flag)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    static inline int heldRun, currentRun;
+    static inline double last;
+    static inline std::atomic<bool> held, released;
+};
+
+// Takes no frame above layer 16 until the compression has ended, and releases the compression once it waits.
+class StallingArchive final : public iArchiveForWrite {
+public:
+    explicit StallingArchive(const std::atomic<bool>& compressed) : compressed_(compressed) {}
+
+    Status writeHeader(const LayersHeader& header) override { return archive.writeHeader(header); }
+
+    Status writeFrame(std::int32_t layer, FrameKind kind, std::span<const std::uint8_t> frame) override
+    {
+        if (layer >= 16) {
+            HeldCompression::released = true;
+            HeldCompression::waitFor(compressed_);
+        }
+        return archive.writeFrame(layer, kind, frame);
+    }
+
+    MemoryArchive archive;
+
+private:
+    const std::atomic<bool>& compressed_;
+};
+
+// A save fails at the first batch whose frames are not all there. One that gets past the batches that were done when
+// it began, and finds the rest done by then, holds every frame.
+TEST_F(Frames, ASaveThatOverlapsTheCompressionFailsOrHoldsEveryFrame)
 {
     sliceWithSupport();
     const MemoryArchive whole = kompressAndSave();
+    for (const auto& [run, status] : {std::pair{HeldCompression::Models, kBounds}, {HeldCompression::Tips, kOk}}) {
+        sliceWithSupport();
+        HeldCompression::reset(run);
+        std::atomic<bool> compressed = false;
+        std::jthread compression([&] {
+            const ScopedThreadCount threads(1); // so that the reports come before every task
+            ProgressReporter reporter(HeldCompression::progress);
+            EXPECT_EQ(layers->kompress({&reporter}), kOk);
+            compressed = true;
+        });
+        HeldCompression::waitFor(HeldCompression::held);
 
-    // The filter fails from its start layer on, which ends the models' frames in that layer's batch, before the tips'.
-    const int firstFailing = whole.header.minZ + 4;
-    SlicingParameters parameters = defaultSlicingParameters();
-    parameters.edgeFilter = {EdgeFilterMode(6), 0, 0, 0, 3};
-    decltype(whole.frames) done;
-    for (const auto& [key, frame] : whole.frames)
-        if (key.first < keyLayerOf(firstFailing) &&
-            (key.second == FrameKind::ModelKey || key.second == FrameKind::ModelDelta))
-            done.emplace(key, frame);
-    ASSERT_FALSE(done.empty());
+        StallingArchive stalling(compressed);
+        const Status saved = layers->save(stalling);
+        HeldCompression::released = true;
+        compression.join();
+        EXPECT_EQ(saved, status) << run;
+        if (saved == kOk)
+            EXPECT_EQ(stalling.archive.frames, whole.frames) << run;
+        else
+            EXPECT_TRUE(stalling.archive.frames.empty()) << run;
+    }
+}
 
-    sliceWithSupport(parameters);
-    EXPECT_EQ(layers->kompress({}), kInvalidArg);
-    MemoryArchive archive;
-    EXPECT_EQ(layers->save(archive), kBounds);
-    EXPECT_EQ(archive.header, whole.header);
-    EXPECT_EQ(archive.frames, done);
+TEST_F(Frames, OfTwoCompressionsStartedTogetherOneRunsAndTheOtherIsRefused)
+{
+    sliceWithSupport();
+    const MemoryArchive whole = kompressAndSave();
+    for (int round = 0; round < 3; ++round) {
+        sliceWithSupport();
+        log.clear();
+        std::latch start(2);
+        Status results[2];
+        {
+            const auto compress = [&](Status& result) {
+                start.arrive_and_wait();
+                result = layers->kompress({});
+            };
+            const std::jthread first(compress, std::ref(results[0])), second(compress, std::ref(results[1]));
+        }
+        EXPECT_EQ(std::ranges::count(results, kOk), 1);
+        EXPECT_EQ(std::ranges::count(results, kPointer), 1);
+        EXPECT_EQ(log.failures(), std::vector<std::string>{"kompress"});
+        MemoryArchive archive;
+        EXPECT_EQ(layers->save(archive), kOk);
+        EXPECT_EQ(archive.frames, whole.frames);
+    }
 }
 
 // The names of the failure lines, in the order in which they came.

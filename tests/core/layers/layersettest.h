@@ -32,8 +32,7 @@ protected:
 
     void slice(const SlicingParameters& parameters = defaultSlicingParameters())
     {
-        layers = std::make_unique<LayerSet>();
-        ASSERT_EQ(layers->create(sliceSolid(smallTetrahedron(), parameters)), kOk);
+        create(sliceSolid(smallTetrahedron(), parameters));
     }
 
     // The stem covers pixel (2, 90) in layers 0 to 9, and the tip pixel (2, 90) in layers 10 and 11.
@@ -41,6 +40,11 @@ protected:
     {
         auto slicer = sliceSolid(smallTetrahedron(), parameters);
         addSupport(*slicer, {{0, 88, 0}, {6, 94, 10}}, {{2, 90, 9}, {4, 92, 12}});
+        create(std::move(slicer));
+    }
+
+    void create(std::unique_ptr<CSlicerImpl> slicer)
+    {
         layers = std::make_unique<LayerSet>();
         ASSERT_EQ(layers->create(std::move(slicer)), kOk);
     }
