@@ -14,73 +14,126 @@ constexpr int kStepsToThreeContacts = 3;
 constexpr int kMaxRollingSteps = 48;
 
 // A centre this close above the lowest point gives no direction to fall in.
-constexpr float kBalancedSquaredDistance = 0.001f;
+constexpr double kBalancedSquaredDistance = 0.001;
 // Points this close to the axis do not move when the model tips.
-constexpr float kMinRun = 1e-5f;
-// The sine of the angle by which the centre may lie beyond an edge of the contacts and still count as on it. A box
-// on a face has its centre on the diagonal of its contacts, and single precision would let it tip to and fro there.
-constexpr float kOnEdgeSine = 1e-5f;
+constexpr double kMinRun = 1e-5;
+// Slopes this close meet the plate together.
+constexpr double kSameSlope = 1e-9;
+// Lets a centre on the line between two contacts count as over it, in spite of rounding.
+constexpr double kOnEdgeTolerance = 1e-9;
 
-Float2 unit(Float2 direction)
+Double2 unit(Double2 direction)
 {
     return direction / length(direction);
 }
 
-// The turn about the horizontal axis through `pivot` by the angle whose cosine and sine are given: a point on the axis
-// stays where it is.
-Matrix turnAbout(Float3 pivot, Float2 axis, float c, float s)
-{
-    const Float3 u{axis.x, axis.y, 0};
-    const float t = 1 - c;
-    const Matrix rotation{{{t * u.x * u.x + c, t * u.x * u.y + s * u.z, t * u.x * u.z - s * u.y, 0},
-                           {t * u.x * u.y - s * u.z, t * u.y * u.y + c, t * u.y * u.z + s * u.x, 0},
-                           {t * u.x * u.z + s * u.y, t * u.y * u.z - s * u.x, t * u.z * u.z + c, 0},
-                           {0, 0, 0, 1}}};
-    return Matrix::translation(-pivot) * rotation * Matrix::translation(pivot);
-}
+// A transform of the engine's convention in double precision. Models may lie hundreds of millimetres from their own
+// origin, where a float rounds by more than the distance that tells a point on the tipping axis from one beside it.
+class Transform {
+public:
+    explicit Transform(const Matrix& m)
+    {
+        for (int row = 0; row < 4; ++row)
+            rows_[row] = {m.rows[row].x, m.rows[row].y, m.rows[row].z, m.rows[row].w};
+    }
 
-// The model's hull under its transform, which every turn updates in single precision, as the host's own matrices are.
-// A contact is an index into the placed points, read again after each turn.
+    static Transform translation(Double3 t)
+    {
+        Transform m(Matrix{});
+        m.rows_[3] = {t.x, t.y, t.z, 1};
+        return m;
+    }
+
+    // The turn about the horizontal axis through `pivot` by the angle whose cosine and sine are given: a point on the
+    // axis stays where it is.
+    static Transform turnAbout(Double3 pivot, Double2 axis, double c, double s)
+    {
+        const Double3 u{axis.x, axis.y, 0};
+        const double t = 1 - c;
+        Transform rotation(Matrix{});
+        rotation.rows_[0] = {t * u.x * u.x + c, t * u.x * u.y + s * u.z, t * u.x * u.z - s * u.y, 0};
+        rotation.rows_[1] = {t * u.x * u.y - s * u.z, t * u.y * u.y + c, t * u.y * u.z + s * u.x, 0};
+        rotation.rows_[2] = {t * u.x * u.z + s * u.y, t * u.y * u.z - s * u.x, t * u.z * u.z + c, 0};
+        return translation(-pivot) * rotation * translation(pivot);
+    }
+
+    friend Transform operator*(const Transform& a, const Transform& b)
+    {
+        Transform product(Matrix{});
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column) {
+                double sum = 0;
+                for (int k = 0; k < 4; ++k)
+                    sum += a.rows_[row][k] * b.rows_[k][column];
+                product.rows_[row][column] = sum;
+            }
+        return product;
+    }
+
+    Double3 apply(Float3 point) const
+    {
+        double r[4];
+        for (int column = 0; column < 4; ++column)
+            r[column] =
+                point.x * rows_[0][column] + point.y * rows_[1][column] + point.z * rows_[2][column] + rows_[3][column];
+        return Double3{r[0], r[1], r[2]} / r[3];
+    }
+
+    Matrix toMatrix() const
+    {
+        Matrix m;
+        for (int row = 0; row < 4; ++row)
+            m.rows[row] = {float(rows_[row][0]), float(rows_[row][1]), float(rows_[row][2]), float(rows_[row][3])};
+        return m;
+    }
+
+private:
+    std::array<std::array<double, 4>, 4> rows_;
+};
+
+// The model's hull under its transform, which every turn updates. A contact is an index into the placed points, read
+// again after each turn.
 class Body {
 public:
-    Body(const TriangleMesh& mesh, Matrix& transform, std::vector<Float3>& placed)
+    Body(const TriangleMesh& mesh, const Matrix& transform, std::vector<Double3>& placed)
         : hull_(mesh.hullPoints), center_(mesh.centerOfMass), transform_(transform), placed_(placed)
     {
         place();
     }
 
-    Float3 point(std::size_t contact) const { return placed_[contact]; }
-    Float3 center() const { return placedCenter_; }
+    Double3 point(std::size_t contact) const { return placed_[contact]; }
+    Double3 center() const { return placedCenter_; }
+    Matrix transform() const { return transform_.toMatrix(); }
 
     void place()
     {
-        transformPoints(placed_, hull_, transform_);
-        placedCenter_ = transformPoint(center_, transform_);
+        for (std::size_t i = 0; i < hull_.size(); ++i)
+            placed_[i] = transform_.apply(hull_[i]);
+        placedCenter_ = transform_.apply(center_);
     }
 
     // Requires a point.
     std::size_t lowestPoint() const
     {
-        const auto isLower = [](Float3 a, Float3 b) { return a.z < b.z; };
+        const auto isLower = [](const Double3& a, const Double3& b) { return a.z < b.z; };
         return std::size_t(std::min_element(placed_.begin(), placed_.end(), isLower) - placed_.begin());
     }
 
     // Positive when the centre lies to the left of the line from one contact to the other, seen from above.
-    float centerSide(std::size_t from, std::size_t to) const
+    double centerSide(std::size_t from, std::size_t to) const
     {
-        const Float3 a = placed_[from], b = placed_[to];
-        return (b.x - a.x) * (placedCenter_.y - a.y) - (b.y - a.y) * (placedCenter_.x - a.x);
+        return cross((placed_[to] - placed_[from]).xy(), (placedCenter_ - placed_[from]).xy());
     }
 
     // Tips to the left of the horizontal axis through the pivot, until a further point is as low; gives that point.
-    std::optional<std::size_t> tip(std::size_t pivot, Float2 axis)
+    std::optional<std::size_t> tip(std::size_t pivot, Double2 axis)
     {
-        const Float3 p = placed_[pivot];
+        const Double3 p = placed_[pivot];
         const std::optional<std::size_t> contact = nextContactPoint(p, axis);
         if (contact) {
-            const Float3 reach = placed_[*contact] - p;
-            const float run = cross(axis, reach.xy()), length = std::sqrt(run * run + reach.z * reach.z);
-            transform_ = transform_ * turnAbout(p, axis, run / length, -reach.z / length);
+            const Double3 reach = placed_[*contact] - p;
+            const double run = cross(axis, reach.xy()), length = std::sqrt(run * run + reach.z * reach.z);
+            transform_ = transform_ * Transform::turnAbout(p, axis, run / length, -reach.z / length);
         }
         return contact;
     }
@@ -90,31 +143,32 @@ public:
         return tip(from, unit((placed_[to] - placed_[from]).xy()));
     }
 
-    void move(Float3 offset) { transform_ = transform_ * Matrix::translation(offset); }
+    void move(Double3 offset) { transform_ = transform_ * Transform::translation(offset); }
 
 private:
-    std::optional<std::size_t> nextContactPoint(Float3 pivot, Float2 axis) const
+    // Of the points that meet the plate at once, the one farthest from the axis: on a face that already lies flat,
+    // rounding alone would pick among them, and the model would roll across the face from one to the next.
+    std::optional<std::size_t> nextContactPoint(Double3 pivot, Double2 axis) const
     {
+        const auto runOf = [&](std::size_t i) { return cross(axis, (placed_[i] - pivot).xy()); };
+        const auto slopeOf = [&](std::size_t i) { return (placed_[i].z - pivot.z) / runOf(i); };
+        std::optional<double> leastSlope;
+        for (std::size_t i = 0; i < placed_.size(); ++i)
+            if (runOf(i) >= kMinRun && (!leastSlope || slopeOf(i) < *leastSlope))
+                leastSlope = slopeOf(i);
         std::optional<std::size_t> contact;
-        float leastSlope = 0;
-        for (std::size_t i = 0; i < placed_.size(); ++i) {
-            const Float3 reach = placed_[i] - pivot;
-            const float run = cross(axis, reach.xy());
-            if (run < kMinRun)
-                continue;
-            if (const float slope = reach.z / run; !contact || slope <= leastSlope) {
+        for (std::size_t i = 0; leastSlope && i < placed_.size(); ++i)
+            if (runOf(i) >= kMinRun && slopeOf(i) <= *leastSlope + kSameSlope &&
+                (!contact || runOf(i) >= runOf(*contact)))
                 contact = i;
-                leastSlope = slope;
-            }
-        }
         return contact;
     }
 
     const std::vector<Float3>& hull_;
     Float3 center_;
-    Matrix& transform_;
-    std::vector<Float3>& placed_;
-    Float3 placedCenter_;
+    Transform transform_;
+    std::vector<Double3>& placed_;
+    Double3 placedCenter_;
 };
 
 // Counter-clockwise, seen from above.
@@ -127,37 +181,31 @@ std::optional<Contacts> tipOverEdge(Body& body, std::size_t from, std::size_t to
     return std::nullopt;
 }
 
-std::optional<Contacts> fallOntoThreePoints(Body& body, float plateHeight)
+std::optional<Contacts> fallOntoThreePoints(Body& body, double plateHeight)
 {
     const std::size_t first = body.lowestPoint();
-    const float lift = plateHeight - body.point(first).z;
-    const Float2 lean = (body.center() - body.point(first)).xy();
-    const Float2 axis = lengthSquared(lean) > kBalancedSquaredDistance ? unit({lean.y, -lean.x}) : Float2{0, 1};
+    const double lift = plateHeight - body.point(first).z;
+    const Double2 lean = (body.center() - body.point(first)).xy();
+    const Double2 axis = lengthSquared(lean) > kBalancedSquaredDistance ? unit({lean.y, -lean.x}) : Double2{0, 1};
     const std::optional<std::size_t> second = body.tip(first, axis);
     if (!second)
         return std::nullopt;
     body.move({0, 0, lift});
     body.place();
-    const Float3 p = body.point(first), center = body.center();
-    const Float2 e = unit((body.point(*second) - p).xy());
-    const bool centerOnTheRight = e.x * (center.y - p.y) - e.y * (center.x - p.x) < 0;
-    return centerOnTheRight ? tipOverEdge(body, *second, first) : tipOverEdge(body, first, *second);
+    return body.centerSide(first, *second) < 0 ? tipOverEdge(body, *second, first) : tipOverEdge(body, first, *second);
 }
 
 // The edge of the contact triangle that the centre lies beyond, from that contact to the next; none when it is stable.
 std::optional<int> overhungEdge(const Body& body, const Contacts& contacts)
 {
-    for (int edge = 0; edge < 3; ++edge) {
-        const Float3 from = body.point(contacts[edge]), to = body.point(contacts[(edge + 1) % 3]);
-        const float onEdge = kOnEdgeSine * length((to - from).xy()) * length((body.center() - from).xy());
-        if (body.centerSide(contacts[edge], contacts[(edge + 1) % 3]) < -onEdge)
+    for (int edge = 0; edge < 3; ++edge)
+        if (body.centerSide(contacts[edge], contacts[(edge + 1) % 3]) < -kOnEdgeTolerance)
             return edge;
-    }
     return std::nullopt;
 }
 
 // kFalse when the model still rolls after the last step.
-Status settleOnPlate(Body& body, float plateHeight)
+Status settleOnPlate(Body& body, double plateHeight)
 {
     std::optional<Contacts> contacts = fallOntoThreePoints(body, plateHeight);
     for (int step = 0; contacts && step < kMaxRollingSteps; ++step) {
@@ -171,7 +219,7 @@ Status settleOnPlate(Body& body, float plateHeight)
     }
     if (!contacts)
         return kFail;
-    // The centre that the model slides back by is where the last turn has left it.
+    // The centre that the model slides back by is where the last turn has left it, so that it does end over its start.
     body.place();
     logWarning("dropToBasePlate ran %i iterations but the model's still not stable",
                kStepsToThreeContacts + kMaxRollingSteps);
@@ -182,8 +230,8 @@ Status settleOnPlate(Body& body, float plateHeight)
 
 Status dropToBasePlate(const TriangleMesh& mesh, Matrix& transform)
 {
-    const auto plateHeight = float(-environment().geometry.buildSizeZ / 2);
-    std::vector<Float3> placed;
+    const double plateHeight = -environment().geometry.buildSizeZ / 2;
+    std::vector<Double3> placed;
     try {
         placed.resize(mesh.hullPoints.size());
     } catch (const std::exception& error) {
@@ -194,17 +242,16 @@ Status dropToBasePlate(const TriangleMesh& mesh, Matrix& transform)
         return KV_FAIL(kFail);
     }
 
-    // The caller's transform changes only when the model has come to rest.
-    Matrix moved = transform;
-    Body body(mesh, moved, placed);
-    const Float2 start = body.center().xy();
+    Body body(mesh, transform, placed);
+    const Double2 start = body.center().xy();
     if (placed.empty())
         return KV_FAIL(kFail);
     KV_CHECK(settleOnPlate(body, plateHeight));
 
-    const Float2 slide = start - body.center().xy();
+    const Double2 slide = start - body.center().xy();
     body.move({slide.x, slide.y, 0});
-    transform = moved;
+    // The caller's transform changes only when the model has come to rest.
+    transform = body.transform();
     return kOk;
 }
 

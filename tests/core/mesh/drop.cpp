@@ -56,6 +56,100 @@ TEST_F(Drop, TiltedBoxComesToRestOnAFaceOverTheSameSpot)
     EXPECT_FALSE(log.contains("still not stable"));
 }
 
+// A box whose faces are grids of squares, so that its hull has points all over them and not only at its corners.
+Triangles gridBox(Float3 min, Float3 max, int cells)
+{
+    Triangles triangles;
+    for (int axis = 0; axis < 3; ++axis) {
+        const int u = (axis + 1) % 3, v = (axis + 2) % 3; // u x v points along the axis
+        for (const bool upper : {false, true}) {
+            const auto at = [&](int i, int j) {
+                Float3 point = min;
+                point[axis] = upper ? max[axis] : min[axis];
+                point[u] += (max[u] - min[u]) * float(i) / float(cells);
+                point[v] += (max[v] - min[v]) * float(j) / float(cells);
+                return point;
+            };
+            for (int i = 0; i < cells; ++i)
+                for (int j = 0; j < cells; ++j) {
+                    const Float3 a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+                    if (upper)
+                        triangles.insert(triangles.end(), {{a, b, c}, {a, c, d}});
+                    else
+                        triangles.insert(triangles.end(), {{a, c, b}, {a, d, c}});
+                }
+        }
+    }
+    return triangles;
+}
+
+Double3 placedExactly(Float3 point, const Matrix& m)
+{
+    double r[4];
+    for (int column = 0; column < 4; ++column) {
+        const auto element = [&](int row) { return double((&m.rows[row].x)[column]); };
+        r[column] = point.x * element(0) + point.y * element(1) + point.z * element(2) + element(3);
+    }
+    return Double3{r[0], r[1], r[2]} / r[3];
+}
+
+// Whether the centre lies over the convex hull of the points, which must span an area.
+bool isOver(Double2 center, std::vector<Double2> points)
+{
+    std::ranges::sort(points, [](Double2 a, Double2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::vector<Double2> hull;
+    for (const bool lower : {true, false}) {
+        const std::size_t base = hull.size();
+        for (std::size_t n = 0; n < points.size(); ++n) {
+            const Double2 p = points[lower ? n : points.size() - 1 - n];
+            while (hull.size() >= base + 2 && cross(hull.back() - hull[hull.size() - 2], p - hull.back()) <= 1e-9)
+                hull.pop_back();
+            hull.push_back(p);
+        }
+        hull.pop_back();
+    }
+    if (hull.size() < 3)
+        return false;
+    for (std::size_t n = 0; n < hull.size(); ++n)
+        if (cross(hull[(n + 1) % hull.size()] - hull[n], center - hull[n]) < -1e-9)
+            return false;
+    return true;
+}
+
+// Far from the origin a float rounds by more than the distance that tells a point on the tipping axis from one beside
+// it; a model that settles in floats there turns the wrong way, and sinks or stays askew.
+TEST_F(Drop, ModelsFarFromTheirOriginComeToRestOnAFaceAtThePlate)
+{
+    constexpr double kMicrometre = 1e-3;
+    constexpr int kDrops = 300;
+    const std::pair<const char*, Triangles> models[] = {
+        {"box", gridBox({200, 200, 200}, {218, 210, 206}, 30)},
+        {"tube", tube({-150, 220, 180}, 3, 5, 12)},
+    };
+    for (const auto& [name, solid] : models) {
+        const auto mesh = modelMesh(solid);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> any(-1, 1);
+        log.clear();
+        for (int drop = 0; drop < kDrops; ++drop) {
+            const Float3 axis{any(random), any(random), any(random)};
+            Matrix transform = Matrix::translation(-mesh->centerOfMass) * rotation(axis, 180 * any(random)) *
+                               Matrix::translation({0, 0, 10});
+            ASSERT_EQ(dropToBasePlate(*mesh, transform), kOk) << name << " " << drop;
+
+            std::vector<Double2> contacts;
+            for (const Float3 point : mesh->hullPoints) {
+                const Double3 placed = placedExactly(point, transform);
+                ASSERT_GT(placed.z, kPlate - kMicrometre) << name << " " << drop;
+                if (placed.z < kPlate + kMicrometre)
+                    contacts.push_back(placed.xy());
+            }
+            ASSERT_TRUE(isOver(placedExactly(mesh->centerOfMass, transform).xy(), contacts)) << name << " " << drop;
+        }
+        EXPECT_LE(log.count("still not stable"), kDrops / 100) << name;
+    }
+}
+
 TEST_F(Drop, ModelThatKeepsRollingIsLeftOnThePlateWithAWarning)
 {
     const auto wheel = modelMesh(transformed(cylinder({0, 0, -2}, 10, 4, 300), rotation({1, 0, 0}, 90)));
