@@ -172,6 +172,49 @@ TEST_F(Context, NewRingsReplaceThoseOfTheirModelWhetherSavedOrNot)
     EXPECT_TRUE(near(context.bounds.max, {60, 80, -380}));
 }
 
+TEST_F(Context, RingAndLatticeBoundsAreWarpedWhereTheyLieInTheVoxels)
+{
+    // Each grid moves the fractions (u, v) of the plate to (u + shear (v - 1/2) + shift.x, v + shift.y), which a
+    // quadratic patch reproduces exactly. The calibration works in the voxels' frame, the scene turned half a turn, so
+    // seen from the scene a shift goes the other way while a shear stays as it is.
+    const struct {
+        Float2 shift;
+        float shear;
+    } grids[] = {{{0.01f, 0}, 0}, {{0, -0.02f}, 0}, {{-0.01f, 0.015f}, 0.05f}};
+    const Box scene{{-9, 2, -40}, {3, 6, -37}};
+    const Double2 plate = env.buildSize().xy();
+    const Double3 scale = voxelsPerMm(parameters);
+
+    for (const auto& [shift, shear] : grids) {
+        for (const SupportKind kind : {SupportKind::Ring, SupportKind::Lattice}) {
+            SCOPED_TRACE(testing::Message() << shift.x << ", " << shift.y << ", " << shear << ", kind " << int(kind));
+            context.settings.parameters = parameters;
+            for (std::size_t i = 0; i < 9; ++i) {
+                const Float2 point = kIdentityGrid[i];
+                context.settings.parameters.calibrationGrid[i][0] = point.x + shear * (point.y - 0.5f) + shift.x;
+                context.settings.parameters.calibrationGrid[i][1] = point.y + shift.y;
+            }
+            context.latticeMesh.reset();
+            if (kind == SupportKind::Ring) {
+                context.storeRingMeshes({mesh(kind, scene)}, {}, false);
+            } else {
+                context.storeRingMeshes({}, {}, false);
+                context.latticeMesh = mesh(kind, scene);
+                context.recomputeBounds();
+            }
+
+            Box expected;
+            for (int corner = 0; corner < 8; ++corner) {
+                const Double3 p = scene.corner(corner).as<double>();
+                const double x = p.x + shear * p.y * plate.x / plate.y - shift.x * plate.x;
+                expected.add((Double3{x, p.y - shift.y * plate.y, p.z} * scale).as<float>());
+            }
+            EXPECT_TRUE(near(context.bounds.min, expected.min, 0.01f));
+            EXPECT_TRUE(near(context.bounds.max, expected.max, 0.01f));
+        }
+    }
+}
+
 TEST_F(Context, SceneShowsEachMeshOnceInTheColourOfItsKind)
 {
     env.colors.supports.diffuse = 1;

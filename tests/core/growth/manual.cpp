@@ -7,6 +7,8 @@
 #include "support/memorystream.h"
 #include "support/supportsjob.h"
 
+#include <cstring>
+
 namespace kelvane::test {
 namespace {
 
@@ -85,6 +87,24 @@ TEST_F(ManualSupports, ClickPutsATipUnderTheCursorAndTiesItToTheModel)
     EXPECT_TRUE(near(transformPoint(anchor.localPosition, placement), {7, 1, -34}));
     EXPECT_TRUE(near(anchor.localDirection, {0, 0, -1}));
     EXPECT_EQ(stored.settings.at(0).headLength, 0.2f);
+}
+
+TEST_F(ManualSupports, ClickKeepsTheWarpOfTheJobWhenTheHostsGridChanges)
+{
+    // The voxels were made with the job's grid, and the meshes go back through it.
+    CalibrationGrid shifted = kIdentityGrid;
+    for (Float2& point : shifted)
+        point += Float2{0.01f, -0.01f};
+    for (const CalibrationGrid& grid : {kIdentityGrid, shifted}) {
+        SCOPED_TRACE(testing::Message() << "centre of the host's grid " << grid[4].x << ", " << grid[4].y);
+        context.resetBuilder();
+        std::memcpy(parameters.calibrationGrid, grid.data(), sizeof grid);
+        ASSERT_EQ(click(7, 1), kOk);
+        // Under the cursor, but for the half voxel in x that the way into the voxels adds.
+        const Float2 top = summit(*context.meshes.at(0)).xy();
+        EXPECT_LT(length(top - Float2{7 - 0.5f / 20, 1}), 0.01f) << top.x << ", " << top.y;
+        EXPECT_TRUE(loadCalibrationGrid(context.builder->parameters().calibrationGrid) == grid);
+    }
 }
 
 TEST_F(ManualSupports, ATipOnASlopeIsStoredInTheModelsOwnTermsAndGrowsAgainFromThem)

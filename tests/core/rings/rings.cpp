@@ -7,12 +7,17 @@
 #include "support/scratchfolder.h"
 #include "support/supportsjob.h"
 
+#include <gmock/gmock.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
 
 namespace kelvane::test {
 namespace {
+
+using ::testing::FloatNear;
+using ::testing::Pointwise;
 
 constexpr std::uint32_t kFacingDown = 127u << 24 | 127u << 16;
 
@@ -261,6 +266,51 @@ TEST_F(RingJob, RingsReplaceTheModelsTreesBelowTheirHeightAndEarlierRings)
     EXPECT_EQ(ringsOf(1), 1u);
     EXPECT_EQ(ringsOf(2), 1u);
     EXPECT_EQ(context.ringMeshes.size(), 2u);
+}
+
+using RingHeights = CoreTest;
+
+TEST_F(RingHeights, AreMillimetresHoweverManyLayersMakeAVoxel)
+{
+    // Ten voxels a millimetre upwards in both jobs: the rings must not tell them apart.
+    const struct {
+        double layersPerMm, layersPerVoxel;
+    } jobs[] = {{10, 1}, {20, 2}};
+    for (const auto& [layersPerMm, layersPerVoxel] : jobs) {
+        SCOPED_TRACE(testing::Message() << layersPerVoxel << " layers a voxel");
+        SupportsJob job;
+        job.parameters.voxelsPerMmX = job.parameters.voxelsPerMmY = 10;
+        job.parameters.layersPerMm = layersPerMm;
+        job.parameters.layersPerVoxel = layersPerVoxel;
+        // Undersides 1 mm and 3 mm above the plate, on either side of the ring height.
+        job.add(box({4, -2, 1}, {8, 2, 2}));
+        job.add(box({-8, -2, 3}, {-4, 2, 4}));
+        job.search();
+        HeightMap heights;
+        ASSERT_EQ(buildHeightmap(heights, job.context.containers), kOk);
+        std::vector<std::uint32_t> normals(heights.values.size());
+        for (std::int32_t y = 0; y < heights.size.y; ++y)
+            for (std::int32_t x = 0; x < heights.size.x; ++x)
+                normals[std::size_t(y) * heights.size.x + x] =
+                    heights.at({x, y}) != HeightMap::kNoHeight ? kFacingDown : 0;
+
+        RingSupportParameters ring = defaultRingParameters(2);
+        ring.lift = 0.2f;
+        ring.stepHeight = 0.5f;
+        ASSERT_EQ(ringSupports(1, job.context, ring, normals, L""), kOk);
+        ASSERT_EQ(job.context.ringMeshes.size(), 1u) << "only the lower underside gets a ring";
+        const SupportMesh& mesh = *job.context.ringMeshes[0];
+        EXPECT_GT(mesh.bounds.min.x, 3);
+
+        // The cap 0.2 mm above the underside, and the wall down to the plate in three steps of 0.4 mm.
+        std::vector<float> levels;
+        for (const VertexPositionNormal& vertex : mesh.vertices)
+            levels.push_back(vertex.position.z + float(env.buildSize().z / 2));
+        std::ranges::sort(levels);
+        const auto same = [](float a, float b) { return b - a < 1e-3f; };
+        levels.erase(std::unique(levels.begin(), levels.end(), same), levels.end());
+        EXPECT_THAT(levels, Pointwise(FloatNear(1e-3f), {0.0f, 0.4f, 0.8f, 1.2f}));
+    }
 }
 
 TEST_F(RingJob, ARingsContourKeepsTheNormalsOfTheSurface)
