@@ -1,6 +1,7 @@
 #include "stage.h"
 
 #include "kvcore/supports/mesh/supportmesh.h"
+#include "support/windows/methodpatch.h"
 
 #include <gmock/gmock.h>
 
@@ -23,6 +24,20 @@ constexpr Pixel kNothing{}, kRed{0, 0, 255, 255}, kGreen{0, 255, 0, 255}, kBlue{
 Triangles cubeAt(Float3 center, float half = 3)
 {
     return box(center - Float3::all(half), center + Float3::all(half));
+}
+
+// The top faces of cubes, in the colour of their vertices (its bytes are R, G, B, A), as the merged buffers draw them.
+std::shared_ptr<ColorMesh> colouredTops(VisualKind kind, std::initializer_list<Float3> centers, std::uint32_t rgba)
+{
+    auto mesh = std::make_shared<ColorMesh>(kind, ConstantBufferMode::Shared);
+    for (const Float3 center : centers)
+        for (const Triangle& triangle : cubeAt(center))
+            if (faceNormal(triangle[0], triangle[1], triangle[2]).z > 0)
+                for (const Float3 corner : triangle) {
+                    mesh->indices.push_back(std::uint32_t(mesh->vertices.size()));
+                    mesh->vertices.push_back({corner, rgba});
+                }
+    return mesh;
 }
 
 std::shared_ptr<SupportMesh> supportMesh(SupportKind kind, std::size_t tipTriangles = 12)
@@ -142,6 +157,55 @@ TEST_F(SceneRender, PreviewFollowsItsNode)
 
     second->setVisible(false);
     EXPECT_EQ(stage.drawAndLookAt(kSecond), kNothing);
+}
+
+// The lines, then the section, outgrow their buffers, and no larger ones can be had; the preview only moves.
+TEST_F(SceneRender, AnOverlayThatCannotBeRebuiltDrawsNothingAndTheOthersDrawTheirNewMeshes)
+{
+    constexpr float kOld = -12, kNew = 12, kLines = 12, kSection = 0, kPreview = -12;
+    constexpr std::uint32_t kRedBytes = 0xFF0000FF, kBlueBytes = 0xFFFF0000;
+    using Seen = std::tuple<float, float, Pixel>;
+    const auto expectSeen = [](const Picture& picture, std::initializer_list<Seen> places) {
+        for (const auto& [x, y, seen] : places)
+            EXPECT_EQ(picture.at(kFromAbove.pixelOf({x, y, 0})), seen) << x << ", " << y;
+    };
+    stage.render.crossSectionVisible = true;
+    stage.scene.createNode(colouredTops(VisualKind::WorkArea, {{kOld, kLines, 0}}, kBlueBytes));
+    const auto section = colouredTops(VisualKind::SectionFill, {{kOld, kSection, 0}}, kRedBytes);
+    stage.scene.createNode(section);
+    const auto preview = stage.show(supportMesh(SupportKind::Preview), cubeAt({kOld, kPreview, 0}), glowing(0x00FF00));
+    expectSeen(stage.draw(), {{kOld, kLines, kBlue}, {kOld, kSection, kRed}, {kOld, kPreview, kGreen}});
+
+    stage.scene.createNode(colouredTops(VisualKind::WorkArea, {{kNew, kLines, 0}}, kBlueBytes));
+    section->swap(*colouredTops(VisualKind::SectionFill, {{kNew, kSection, 0}, {0, kSection, 0}}, kRedBytes));
+    stage.render.buffers.invalidateCrossSection();
+    stage.scene.removeNode(*preview);
+    stage.show(supportMesh(SupportKind::Preview), cubeAt({kNew, kPreview, 0}), glowing(0x00FF00));
+    HRESULT prepared;
+    Picture failed;
+    {
+        const MethodPatch<3, decltype(&ID3D11Device::CreateBuffer)> refused(
+            stage.gpu.device.get(), [calls = 0](auto...) mutable { return calls++ == 0 ? E_OUTOFMEMORY : E_FAIL; });
+        failed = stage.draw(prepared);
+    }
+    EXPECT_EQ(prepared, E_OUTOFMEMORY);
+    EXPECT_THAT(stage.log.failureSites(),
+                testing::ElementsAre("dynGrowBuffers (mergedbuffer.cpp)", "buildFinish (mergedbuffer.cpp)",
+                                     "dynGrowBuffers (mergedbuffer.cpp)", "buildFinish (mergedbuffer.cpp)",
+                                     "buildFinish (buffersset.cpp)", "RenderPrepare (scenerender.cpp)"));
+    expectSeen(failed, {{kOld, kLines, kNothing},
+                        {kNew, kLines, kNothing},
+                        {kOld, kSection, kNothing},
+                        {kNew, kSection, kNothing},
+                        {kOld, kPreview, kNothing},
+                        {kNew, kPreview, kGreen}});
+
+    expectSeen(stage.draw(), {{kOld, kLines, kBlue},
+                              {kNew, kLines, kBlue},
+                              {kOld, kSection, kNothing},
+                              {kNew, kSection, kRed},
+                              {kOld, kPreview, kNothing},
+                              {kNew, kPreview, kGreen}});
 }
 
 TEST_F(SceneRender, SupportsCastAFainterShadowThanModels)

@@ -52,6 +52,14 @@ std::shared_ptr<SceneNode> Stage::show(std::shared_ptr<TriangleMesh> mesh, const
 
 Picture Stage::draw()
 {
+    HRESULT prepared;
+    Picture picture = draw(prepared);
+    throwIfFailed(prepared);
+    return picture;
+}
+
+Picture Stage::draw(HRESULT& prepared)
+{
     render.camera.view = lens.view;
     render.camera.projection = lens.projection;
 
@@ -60,6 +68,7 @@ Picture Stage::draw()
     throwIfFailed(interop.BeginRender(*this));
     throwIfFailed(interop.GetFrame(state));
     throwIfFailed(interop.outputTexture()->GetSurfaceLevel(0, surface.put()));
+    prepared = prepared_;
     return Picture::read(surface.get());
 }
 
@@ -72,9 +81,9 @@ HRESULT Stage::Render(ID3D11RenderTargetView* target, ID3D11DepthStencilView* de
 
     win::beginPass(context, target, depthStencil, {UINT(lens.size.x), UINT(lens.size.y)});
     shadow_.bind(context);
-    const HRESULT prepared = render.RenderPrepare(scene);
+    prepared_ = render.RenderPrepare(scene);
     render.Draw(basePlateVisible);
-    return prepared;
+    return S_OK;
 }
 
 } // namespace kelvane::test

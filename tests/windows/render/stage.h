@@ -21,8 +21,11 @@ public:
     std::shared_ptr<SceneNode> show(std::shared_ptr<TriangleMesh> mesh, const Triangles& triangles,
                                     const Material& material);
 
+    // Requires the frame to be prepared without a failure.
     Picture draw();
     Pixel drawAndLookAt(Float3 point) { return draw().at(lens.pixelOf(point)); }
+    // Draws what could be prepared, as the view does after a failure, and says how the preparation went.
+    Picture draw(HRESULT& prepared);
 
     HostLog log;
     HiddenWindow window;
@@ -37,6 +40,7 @@ private:
     HRESULT Render(ID3D11RenderTargetView* target, ID3D11DepthStencilView* depthStencil) override;
 
     win::ShadowRender shadow_;
+    HRESULT prepared_ = S_OK;
 };
 
 } // namespace kelvane::test

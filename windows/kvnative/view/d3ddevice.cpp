@@ -26,6 +26,25 @@ constinit ProcessDevice gDevice;
 
 std::recursive_mutex gRenderMutex;
 
+// Flushes even when no event can be made: the work is handed over all the same.
+HRESULT submitWithEvent(const Direct3dDevice& gpu, ComPtr<ID3D11Query>& event)
+{
+    const D3D11_QUERY_DESC desc{.Query = D3D11_QUERY_EVENT};
+    const RenderLock lock;
+    const HRESULT created = gpu.device->CreateQuery(&desc, event.put());
+    if (!failed(created))
+        gpu.context->End(event.get());
+    gpu.context->Flush();
+    return created;
+}
+
+// S_OK once the GPU has reached the event, S_FALSE before.
+HRESULT eventState(const Direct3dDevice& gpu, ID3D11Query* event)
+{
+    const RenderLock lock;
+    return gpu.context->GetData(event, nullptr, 0, 0);
+}
+
 } // namespace
 
 HRESULT ensureDirect3dDevice(Direct3dDevice& out)
@@ -45,26 +64,28 @@ HRESULT ensureDirect3dDevice(Direct3dDevice& out)
 
 ComPtr<ID3D11Query> submitGpuWork(const Direct3dDevice& gpu)
 {
-    const D3D11_QUERY_DESC desc{.Query = D3D11_QUERY_EVENT};
-    const RenderLock lock;
     ComPtr<ID3D11Query> event;
-    if (!failed(gpu.device->CreateQuery(&desc, event.put())))
-        gpu.context->End(event.get());
-    gpu.context->Flush();
+    (void)submitWithEvent(gpu, event);
     return event;
 }
 
-void finishGpuWork(const Direct3dDevice& gpu)
+void finishGpuWork(const Direct3dDevice& gpu, std::chrono::milliseconds patience)
 {
-    constexpr ULONGLONG kPatienceMs = 10'000;
-    const ULONGLONG start = GetTickCount64();
-    const ComPtr<ID3D11Query> event = submitGpuWork(gpu);
-    const auto pending = [&] {
-        const RenderLock lock;
-        return gpu.context->GetData(event.get(), nullptr, 0, 0) == S_FALSE;
-    };
-    while (event && pending() && GetTickCount64() - start < kPatienceMs)
+    const ULONGLONG deadline = GetTickCount64() + ULONGLONG(patience.count());
+    ComPtr<ID3D11Query> event;
+    if (const HRESULT created = submitWithEvent(gpu, event); failed(created))
+        return logWarning("Not waiting for the GPU to finish its work: CreateQuery failed, %s",
+                          kStatusDescriber(created).c_str());
+
+    HRESULT state;
+    while ((state = eventState(gpu, event.get())) == S_FALSE && GetTickCount64() < deadline)
         SwitchToThread();
+    if (failed(state))
+        logWarning("Stopped waiting for the GPU to finish its work: GetData failed, %s",
+                   kStatusDescriber(state).c_str());
+    else if (state == S_FALSE)
+        logWarning("Stopped waiting for the GPU to finish its work: still busy after %u ms",
+                   unsigned(patience.count()));
 }
 
 void releaseDirect3dDevice()

@@ -5,6 +5,7 @@
 
 #include "kvnative/utils/comptr.h"
 
+#include <chrono>
 #include <d3d11.h>
 
 namespace kelvane::win {
@@ -20,9 +21,9 @@ HRESULT ensureDirect3dDevice(Direct3dDevice& out);
 // Hands what the immediate context holds to the GPU, with an event after it: null when no event could be made.
 ComPtr<ID3D11Query> submitGpuWork(const Direct3dDevice& gpu);
 
-// Waits until the GPU has done what was handed to it, though never for more than ten seconds: a device that never
-// finishes must not hang its caller.
-void finishGpuWork(const Direct3dDevice& gpu);
+// Waits until the GPU has done what was handed to it, though never for longer than `patience`: a device that never
+// finishes must not hang its caller. A wait cut short is logged as a warning; the caller goes on as if it had ended.
+void finishGpuWork(const Direct3dDevice& gpu, std::chrono::milliseconds patience = std::chrono::seconds(10));
 
 // The next user gets a new device. Those who hold the old one keep it, and so do the resources made on it.
 void releaseDirect3dDevice();

@@ -84,13 +84,18 @@ void BuffersSet::updateSharedConstants(const Matrix& rootWorld)
         constants_.update(context, SharedConstants::Preview, rootWorld, found_.preview.front()->material());
 }
 
+// A braced list builds them in its order, whatever fails.
 HRESULT BuffersSet::buildFinish()
 {
     ID3D11Device* device = gpu_.device.get();
     ID3D11DeviceContext* context = gpu_.context.get();
-    KV_CHECK(lines_.buildFinish(device, context, found_.lines));
-    KV_CHECK(crossSection_.buildFinish(device, context, found_.crossSection));
-    KV_CHECK(supportPreview_.buildFinish(device, context, found_.preview));
+    const HRESULT built[] = {
+        lines_.buildFinish(device, context, found_.lines),
+        crossSection_.buildFinish(device, context, found_.crossSection),
+        supportPreview_.buildFinish(device, context, found_.preview),
+    };
+    for (const HRESULT result : built)
+        KV_CHECK(result);
     return S_OK;
 }
 

@@ -24,7 +24,9 @@ public:
     // Both must outlive the set.
     BuffersSet(const Direct3dDevice& gpu, ConstantBuffers& constants) : gpu_(gpu), constants_(constants) {}
 
-    // Walks the scene and brings the buffers and the constants of what it finds up to date.
+    // Walks the scene and brings the buffers and the constants of what it finds up to date. A merged buffer that cannot
+    // be built draws nothing, and the others are built all the same, so that none shows what it held before; the first
+    // failure is returned, and the next sync tries again.
     HRESULT sync(Scene& scene, const Matrix& world);
 
     // The cross-section's meshes have been refilled.
