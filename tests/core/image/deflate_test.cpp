@@ -47,6 +47,12 @@ Bytes layerRows()
     });
 }
 
+// Runs of thousands of bytes, whose matches fill whole blocks of the smallest buffer, and are broken off there.
+Bytes longRuns()
+{
+    return makeBytes([](int at) { return at % 4099 < 7 ? noise(at, 5) : 0; });
+}
+
 TEST(Deflate, WritesTheBytesOfReleasedZlib)
 {
     const Bytes inputs[] = {
@@ -57,8 +63,7 @@ TEST(Deflate, WritesTheBytesOfReleasedZlib)
         makeBytes([](int at) { return noise(at / 40, 1) % 3 == 0 ? noise(at, 2) : 0; }),
         // Short runs of a few values, whose strings' chains reach back as far as the window lets them.
         makeBytes([](int at) { return noise(at / 13, 4) % 4; }),
-        // Runs of thousands of bytes, whose matches fill whole blocks of the smallest buffer, and are broken off there.
-        makeBytes([](int at) { return at % 4099 < 7 ? noise(at, 5) : 0; }),
+        longRuns(),
     };
     // libpng's own settings first; the fast levels share the search for matches.
     const DeflateSettings settings[] = {
@@ -71,6 +76,78 @@ TEST(Deflate, WritesTheBytesOfReleasedZlib)
         for (const DeflateSettings& setting : settings) {
             EXPECT_EQ(deflateInPieces(input, setting), deflateAsReleased(input, setting))
                 << "input " << &input - inputs << ", level " << setting.level << ", window " << setting.windowBits;
+        }
+    }
+}
+
+// deflateTune's limits take the place of all four of the level's, so that the level only chooses the greedy search
+// (1 to 3) or the lazy one (4 to 9). The tunes are those that no level has.
+TEST(Deflate, WritesTheBytesOfReleasedZlibUnderAnyTune)
+{
+    const Bytes inputs[] = {runs(), longRuns()};
+    // Good length, laziness, nice length, longest chain.
+    const DeflateTune tunes[] = {
+        // Too little laziness to look for a match at all, and the least that looks.
+        {4, 0, 258, 4096},
+        {4, 1, 258, 4096},
+        {4, 2, 258, 4096},
+        {4, 3, 258, 4096},
+        // A match of any length is long enough; and more than any match.
+        {8, 16, 1, 128},
+        {8, 16, 3, 128},
+        {32, 300, 300, 64},
+        // One candidate; a count of none, which wraps round to no limit; a count quartered to none, and so to no limit;
+        // and a good length that no match reaches.
+        {8, 32, 128, 1},
+        {8, 32, 128, 0},
+        {0, 32, 258, 3},
+        {300, 32, 258, 16},
+    };
+    // Both searches, on the whole input and in flushed pieces: after a flush, the lazy search starts afresh, inside a
+    // run as well.
+    for (const Bytes& input : inputs) {
+        for (const DeflateTune& tune : tunes) {
+            for (const DeflateSettings& setting :
+                 {DeflateSettings{3, 15, 8, Z_DEFAULT_STRATEGY, 1000, Z_SYNC_FLUSH, tune},
+                  DeflateSettings{4, 15, 8, Z_DEFAULT_STRATEGY, kInputBytes, Z_NO_FLUSH, tune},
+                  DeflateSettings{6, 15, 8, Z_DEFAULT_STRATEGY, 1000, Z_SYNC_FLUSH, tune},
+                  DeflateSettings{9, 12, 9, Z_FILTERED, 700, Z_BLOCK, tune}}) {
+                EXPECT_EQ(deflateInPieces(input, setting), deflateAsReleased(input, setting))
+                    << "input " << &input - inputs << ", tune " << &tune - tunes << ", level " << setting.level;
+            }
+        }
+    }
+}
+
+// deflateParams in the middle of the input, inside runs and between them: to a level of the other search, to storing,
+// to strategies that look for no strings, and between lazy levels, which goes on without ending the block.
+TEST(Deflate, WritesTheBytesOfReleasedZlibAcrossChangesOfSettings)
+{
+    struct Case {
+        int level;
+        int strategy;
+        std::size_t piece;
+        std::vector<DeflateChange> changes;
+        int flush = Z_NO_FLUSH;
+    };
+    constexpr int kDefault = Z_DEFAULT_STRATEGY, kFiltered = Z_FILTERED;
+    const Case cases[] = {
+        {1, kDefault, 1000, {{20'000, 9, kDefault}}},
+        {9, kDefault, 1000, {{20'000, 1, kDefault}}},
+        {6, kDefault, 4096, {{15'000, 0, kDefault}, {40'000, 6, kDefault}}},
+        {6, kFiltered, 350, {{10'350, 6, Z_RLE}, {30'100, 6, kFiltered}, {50'000, 6, kDefault}}},
+        {6, kDefault, 350, {{10'000, 6, Z_HUFFMAN_ONLY}, {30'000, 3, kDefault}, {50'000, 6, kDefault}}},
+        {4, kDefault, kInputBytes, {{8'195, 9, kDefault}, {16'390, 5, kFiltered}}},
+        {2, kDefault, 777, {{5'000, 6, kDefault}, {12'000, 2, kDefault}, {30'003, 7, kDefault}}, Z_FULL_FLUSH},
+        {6, kDefault, 2000, {{4'099, 1, kDefault}, {8'198, 6, Z_FIXED}, {12'297, 6, kDefault}}},
+    };
+    const Bytes inputs[] = {runs(), longRuns(), layerRows()};
+    for (const Bytes& input : inputs) {
+        for (const Case& change : cases) {
+            const DeflateSettings setting{
+                change.level, 15, 8, change.strategy, change.piece, change.flush, std::nullopt, change.changes};
+            EXPECT_EQ(deflateInPieces(input, setting), deflateAsReleased(input, setting))
+                << "input " << &input - inputs << ", case " << &change - cases;
         }
     }
 }

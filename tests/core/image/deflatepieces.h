@@ -3,18 +3,37 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <vector>
 
 namespace kelvane::test {
 
+// The limits of the search for matches that deflateTune sets in place of those of the level.
+struct DeflateTune {
+    int goodLength;
+    int maxLazy;
+    int niceLength;
+    int maxChain;
+};
+
+// From the input's byte `at` on, the stream goes on at another level and strategy, as deflateParams sets them.
+struct DeflateChange {
+    std::size_t at;
+    int level;
+    int strategy;
+};
+
 struct DeflateSettings {
     int level;
     int windowBits;
     int memLevel;
     int strategy;
-    std::size_t piece; // the input is handed over this many bytes at a time, as libpng hands over rows
+    std::size_t piece;      // the input is handed over this many bytes at a time, as libpng hands over rows
+    int flush = Z_NO_FLUSH; // with which each piece but the last is handed over
+    std::optional<DeflateTune> tune = std::nullopt;
+    std::vector<DeflateChange> changes = {}; // in the order of the input
 };
 
 namespace {
@@ -26,17 +45,33 @@ namespace {
     if (deflateInit2(&stream, settings.level, Z_DEFLATED, settings.windowBits, settings.memLevel, settings.strategy) !=
         Z_OK)
         throw std::runtime_error("deflateInit2 failed");
-    std::vector<std::uint8_t> output(deflateBound(&stream, uLong(input.size())));
+    if (const auto& tune = settings.tune;
+        tune && deflateTune(&stream, tune->goodLength, tune->maxLazy, tune->niceLength, tune->maxChain) != Z_OK)
+        throw std::runtime_error("deflateTune failed");
+    // A flush or a change ends a block, which may cost a few bytes more than the bound.
+    const std::size_t ends = input.size() / settings.piece + settings.changes.size() + 1;
+    std::vector<std::uint8_t> output(deflateBound(&stream, uLong(input.size())) + 64 * ends);
     stream.next_out = output.data();
     stream.avail_out = uInt(output.size());
+    auto change = settings.changes.begin();
     for (std::size_t done = 0; done < input.size();) {
-        const std::size_t piece = std::min(settings.piece, input.size() - done);
+        if (change != settings.changes.end() && change->at == done) {
+            if (deflateParams(&stream, change->level, change->strategy) != Z_OK)
+                throw std::runtime_error("deflateParams failed");
+            ++change;
+            continue;
+        }
+        const std::size_t until = change != settings.changes.end() ? change->at : input.size();
+        const std::size_t piece = std::min(settings.piece, until - done);
         stream.next_in = const_cast<Bytef*>(input.data() + done);
         stream.avail_in = uInt(piece);
         done += piece;
-        if (deflate(&stream, done == input.size() ? Z_FINISH : Z_NO_FLUSH) == Z_STREAM_ERROR || stream.avail_in != 0)
+        if (deflate(&stream, done == input.size() ? Z_FINISH : settings.flush) == Z_STREAM_ERROR ||
+            stream.avail_in != 0)
             throw std::runtime_error("deflate failed");
     }
+    if (change != settings.changes.end())
+        throw std::runtime_error("a change lies beyond the input");
     output.resize(stream.total_out);
     deflateEnd(&stream);
     return output;
