@@ -241,7 +241,7 @@ struct HeldCompression {
     static inline std::atomic<bool> held, released;
 };
 
-// Takes no frame above layer 16 until the compression has ended, and releases the compression once it waits.
+// Takes no frame of layer 16 or above until the compression has ended, and releases the compression once it waits.
 class StallingArchive final : public iArchiveForWrite {
 public:
     explicit StallingArchive(const std::atomic<bool>& compressed) : compressed_(compressed) {}

@@ -66,12 +66,6 @@ bool FrameStore::canDecode(std::int32_t layer) const
     return find(layer) && find(keyLayerOf(layer));
 }
 
-bool FrameStore::isEmpty() const
-{
-    const std::lock_guard lock(mutex_);
-    return frames_.empty();
-}
-
 std::int32_t FrameStore::completeLayers() const
 {
     const std::lock_guard lock(mutex_);

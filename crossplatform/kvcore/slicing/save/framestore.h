@@ -21,7 +21,6 @@ public:
     // Whether both frames that the layer's picture needs have arrived.
     bool canDecode(std::int32_t layer) const;
 
-    bool isEmpty() const;
     // The layers below it have all arrived.
     std::int32_t completeLayers() const;
 
