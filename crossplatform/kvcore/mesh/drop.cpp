@@ -31,6 +31,7 @@ Double2 unit(Double2 direction)
 // origin, where a float rounds by more than the distance that tells a point on the tipping axis from one beside it.
 class Transform {
 public:
+    Transform() : Transform(Matrix{}) {}
     explicit Transform(const Matrix& m)
     {
         for (int row = 0; row < 4; ++row)
@@ -39,7 +40,7 @@ public:
 
     static Transform translation(Double3 t)
     {
-        Transform m(Matrix{});
+        Transform m;
         m.rows_[3] = {t.x, t.y, t.z, 1};
         return m;
     }
@@ -50,7 +51,7 @@ public:
     {
         const Double3 u{axis.x, axis.y, 0};
         const double t = 1 - c;
-        Transform rotation(Matrix{});
+        Transform rotation;
         rotation.rows_[0] = {t * u.x * u.x + c, t * u.x * u.y + s * u.z, t * u.x * u.z - s * u.y, 0};
         rotation.rows_[1] = {t * u.x * u.y - s * u.z, t * u.y * u.y + c, t * u.y * u.z + s * u.x, 0};
         rotation.rows_[2] = {t * u.x * u.z + s * u.y, t * u.y * u.z - s * u.x, t * u.z * u.z + c, 0};
@@ -59,7 +60,7 @@ public:
 
     friend Transform operator*(const Transform& a, const Transform& b)
     {
-        Transform product(Matrix{});
+        Transform product;
         for (int row = 0; row < 4; ++row)
             for (int column = 0; column < 4; ++column) {
                 double sum = 0;

@@ -62,11 +62,10 @@ HRESULT ensureDirect3dDevice(Direct3dDevice& out)
     return existed ? S_FALSE : S_OK;
 }
 
-ComPtr<ID3D11Query> submitGpuWork(const Direct3dDevice& gpu)
+void submitGpuWork(const Direct3dDevice& gpu)
 {
-    ComPtr<ID3D11Query> event;
-    (void)submitWithEvent(gpu, event);
-    return event;
+    const RenderLock lock;
+    gpu.context->Flush();
 }
 
 void finishGpuWork(const Direct3dDevice& gpu, std::chrono::milliseconds patience)

@@ -18,8 +18,8 @@ struct Direct3dDevice {
 // Hands out the device of the process: S_OK when it had to be created, S_FALSE when it was there.
 HRESULT ensureDirect3dDevice(Direct3dDevice& out);
 
-// Hands what the immediate context holds to the GPU, with an event after it: null when no event could be made.
-ComPtr<ID3D11Query> submitGpuWork(const Direct3dDevice& gpu);
+// Hands what the immediate context holds to the GPU.
+void submitGpuWork(const Direct3dDevice& gpu);
 
 // Waits until the GPU has done what was handed to it, though never for longer than `patience`: a device that never
 // finishes must not hang its caller. A wait cut short is logged as a warning; the caller goes on as if it had ended.
