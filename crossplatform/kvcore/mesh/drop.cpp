@@ -19,8 +19,8 @@ constexpr double kBalancedSquaredDistance = 0.001;
 constexpr double kMinRun = 1e-5;
 // Slopes this close meet the plate together.
 constexpr double kSameSlope = 1e-9;
-// Lets a centre on the line between two contacts count as over it, in spite of rounding.
-constexpr double kOnEdgeTolerance = 1e-9;
+// A centre this close to the line between two contacts, measured across it, counts as over it in spite of rounding.
+constexpr double kOnEdgeTolerance = 1e-6;
 
 Double2 unit(Double2 direction)
 {
@@ -120,10 +120,10 @@ public:
         return std::size_t(std::min_element(placed_.begin(), placed_.end(), isLower) - placed_.begin());
     }
 
-    // Positive when the centre lies to the left of the line from one contact to the other, seen from above.
+    // How far the centre lies to the left of the line from one contact through the other, seen from above.
     double centerSide(std::size_t from, std::size_t to) const
     {
-        return cross((placed_[to] - placed_[from]).xy(), (placedCenter_ - placed_[from]).xy());
+        return cross(unit((placed_[to] - placed_[from]).xy()), (placedCenter_ - placed_[from]).xy());
     }
 
     // Tips to the left of the horizontal axis through the pivot, until a further point is as low; gives that point.
@@ -197,9 +197,12 @@ std::optional<Contacts> fallOntoThreePoints(Body& body, double plateHeight)
 }
 
 // The edge of the contact triangle that the centre lies beyond, from that contact to the next; none when it is stable.
+// The first edge is the one that the model has just tipped over, and tipping only carries the centre further inside it,
+// so it is not tested: the slope of a new contact almost on the axis is rounding over a tiny run and may turn the model
+// back by a hair, and the model would then tip back over that edge and forth again until the step limit.
 std::optional<int> overhungEdge(const Body& body, const Contacts& contacts)
 {
-    for (int edge = 0; edge < 3; ++edge)
+    for (int edge = 1; edge < 3; ++edge)
         if (body.centerSide(contacts[edge], contacts[(edge + 1) % 3]) < -kOnEdgeTolerance)
             return edge;
     return std::nullopt;
@@ -251,7 +254,8 @@ Status dropToBasePlate(const TriangleMesh& mesh, Matrix& transform)
 
     const Double2 slide = start - body.center().xy();
     body.move({slide.x, slide.y, 0});
-    // The caller's transform changes only when the model has come to rest.
+    // A model still rolling at the step limit is left where its last turn took it; only a failure keeps the caller's
+    // transform.
     transform = body.transform();
     return kOk;
 }

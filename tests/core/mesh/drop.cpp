@@ -93,6 +93,17 @@ Double3 placedExactly(Float3 point, const Matrix& m)
     return Double3{r[0], r[1], r[2]} / r[3];
 }
 
+// How far the point under the matrix may move when each element of the matrix changes by a unit in its last place.
+double floatStep(Float3 point, const Matrix& m)
+{
+    Double3 reach;
+    for (int column = 0; column < 3; ++column) {
+        const auto term = [&](int row, float factor) { return std::abs(double(factor) * (&m.rows[row].x)[column]); };
+        reach[column] = term(0, point.x) + term(1, point.y) + term(2, point.z) + term(3, 1);
+    }
+    return length(reach) * 0x1p-23;
+}
+
 // Whether the centre lies over the convex hull of the points, which must span an area.
 bool isOver(Double2 center, std::vector<Double2> points)
 {
@@ -116,38 +127,70 @@ bool isOver(Double2 center, std::vector<Double2> points)
     return true;
 }
 
+// Whether the model, dropped again where it came to rest, stays there: no point moves by more than changes of a unit in
+// the last place of the matrix's elements would move it.
+::testing::AssertionResult staysAtRest(const TriangleMesh& mesh, const Matrix& atRest)
+{
+    Matrix transform = atRest;
+    if (dropToBasePlate(mesh, transform) != kOk)
+        return ::testing::AssertionFailure() << "the drop fails";
+    for (const Float3 point : mesh.hullPoints)
+        if (const double moved = length(placedExactly(point, transform) - placedExactly(point, atRest));
+            moved > floatStep(point, atRest))
+            return ::testing::AssertionFailure() << "a point moves by " << moved;
+    return ::testing::AssertionSuccess();
+}
+
 // Far from the origin a float rounds by more than the distance that tells a point on the tipping axis from one beside
-// it; a model that settles in floats there turns the wrong way, and sinks or stays askew.
+// it; a model that settles in floats there turns the wrong way, and sinks or stays askew. Dropped again where it came
+// to rest, a model stays there, also when its first two contacts are opposite corners of a face whose points along the
+// diagonal lie a hair beside it.
 TEST_F(Drop, ModelsFarFromTheirOriginComeToRestOnAFaceAtThePlate)
 {
     constexpr double kMicrometre = 1e-3;
-    constexpr int kDrops = 300;
+    // The emulated 32-bit build drops fewer.
+    constexpr int kDrops = sizeof(void*) == 8 ? 100 : 30;
+    const Triangles coarseBox = gridBox({991, 495, 247}, {1009, 505, 253}, 12);
     const std::pair<const char*, Triangles> models[] = {
         {"box", gridBox({200, 200, 200}, {218, 210, 206}, 30)},
         {"tube", tube({-150, 220, 180}, 3, 5, 12)},
+        {"coarse box", coarseBox},
     };
     for (const auto& [name, solid] : models) {
         const auto mesh = modelMesh(solid);
         std::mt19937 random(7);
         std::uniform_real_distribution<float> any(-1, 1);
-        log.clear();
         for (int drop = 0; drop < kDrops; ++drop) {
             const Float3 axis{any(random), any(random), any(random)};
-            Matrix transform = Matrix::translation(-mesh->centerOfMass) * rotation(axis, 180 * any(random)) *
-                               Matrix::translation({0, 0, 10});
-            ASSERT_EQ(dropToBasePlate(*mesh, transform), kOk) << name << " " << drop;
+            const Matrix turn = rotation(axis, 180 * any(random));
+            for (const int size : {1, 3, 10}) {
+                SCOPED_TRACE(std::string(name) + ", drop " + std::to_string(drop) + ", size " + std::to_string(size));
+                Matrix transform = Matrix::translation(-mesh->centerOfMass) * turn *
+                                   Matrix::scaling(Float3::all(float(size))) * Matrix::translation({0, 0, 10});
+                ASSERT_EQ(dropToBasePlate(*mesh, transform), kOk);
 
-            std::vector<Double2> contacts;
-            for (const Float3 point : mesh->hullPoints) {
-                const Double3 placed = placedExactly(point, transform);
-                ASSERT_GT(placed.z, kPlate - kMicrometre) << name << " " << drop;
-                if (placed.z < kPlate + kMicrometre)
-                    contacts.push_back(placed.xy());
+                std::vector<Double2> contacts;
+                for (const Float3 point : mesh->hullPoints) {
+                    const Double3 placed = placedExactly(point, transform);
+                    ASSERT_GT(placed.z, kPlate - kMicrometre);
+                    if (placed.z < kPlate + kMicrometre)
+                        contacts.push_back(placed.xy());
+                }
+                ASSERT_TRUE(isOver(placedExactly(mesh->centerOfMass, transform).xy(), contacts));
+                ASSERT_TRUE(staysAtRest(*mesh, transform));
+                ASSERT_FALSE(log.contains("still not stable"));
             }
-            ASSERT_TRUE(isOver(placedExactly(mesh->centerOfMass, transform).xy(), contacts)) << name << " " << drop;
         }
-        EXPECT_LE(log.count("still not stable"), kDrops / 100) << name;
     }
+
+    // Where a first drop left the coarse box: its first two contacts are opposite corners of the face it lies on.
+    const Matrix atRest = {{{2.926981f, -0.6578619f, 2.98199e-15f, 0},
+                            {0.6578619f, 2.926981f, 1.13624e-16f, 0},
+                            {-7.227845e-9f, 5.111894e-9f, 3, 0},
+                            {-3251.3789f, -804.74121f, -781, 1}}};
+    log.clear();
+    EXPECT_TRUE(staysAtRest(*modelMesh(coarseBox), atRest));
+    EXPECT_TRUE(log.contains("completed successfully in 3 iterations"));
 }
 
 TEST_F(Drop, ModelThatKeepsRollingIsLeftOnThePlateWithAWarning)
