@@ -49,7 +49,9 @@ struct iLayers : IUnknown {
     // Holds for the projector pictures that are drawn from now on.
     virtual HRESULT KELVANE_CALL setProjectorGradients(const ProjectorGradientParams* parameters) = 0;
     // Turns every layer into a frame and frees the voxels. Progress runs from 0 to 1 for the models, and once more for
-    // the supports. E_POINTER when the layers are frames already.
+    // the supports; reports come at most every 40 ms, so the last ones of each pass, 1 among them, may never come.
+    // E_POINTER when the layers are frames already, or while another kompress has them. One that fails leaves them
+    // for the next, which makes every frame again.
     virtual HRESULT KELVANE_CALL kompress(ProgressCallback progress) = 0;
     // E_BOUNDS until the layers have been compressed.
     virtual HRESULT KELVANE_CALL save(iLayersArchive* archive, std::uint64_t hostValue1, std::uint64_t hostValue2) = 0;

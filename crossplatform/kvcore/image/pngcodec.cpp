@@ -5,16 +5,36 @@
 
 #include <png.h>
 
+#include <cstdlib>
+
 namespace kelvane {
 namespace {
 
 constexpr png_uint_32 kPixelsPerMetre = 96;
 
+// Set when an allocation of libpng's, or of zlib's inside it, fails: an error after it means that memory ran short.
+struct PngMemory {
+    bool exhausted = false;
+};
+
+png_voidp allocate(png_structp png, png_alloc_size_t size)
+{
+    void* memory = std::malloc(size);
+    if (!memory)
+        static_cast<PngMemory*>(png_get_mem_ptr(png))->exhausted = true;
+    return memory;
+}
+
+void release(png_structp, png_voidp memory)
+{
+    std::free(memory);
+}
+
 // libpng is built so that exceptions pass through it, and every callback reports a failure by throwing.
-[[noreturn]] void onError(png_structp, png_const_charp message)
+[[noreturn]] void onError(png_structp png, png_const_charp message)
 {
     logError("PNG error: %s", message);
-    throw StatusError(kFail);
+    throw StatusError(static_cast<const PngMemory*>(png_get_mem_ptr(png))->exhausted ? kOutOfMemory : kFail);
 }
 
 void onWarning(png_structp, png_const_charp message)
@@ -23,21 +43,37 @@ void onWarning(png_structp, png_const_charp message)
 }
 
 struct PngBaseStruct {
-    explicit PngBaseStruct(png_structp created) : png(created), info(png_create_info_struct(created)) {}
+    template <class Create>
+    explicit PngBaseStruct(Create create) : png(create(&memory)), info(png_create_info_struct(png))
+    {
+    }
     PngBaseStruct(const PngBaseStruct&) = delete;
     PngBaseStruct& operator=(const PngBaseStruct&) = delete;
 
+    PngMemory memory;
     png_structp png;
     png_infop info; // null when either could not be made
 };
 
 struct PngReadStruct : PngBaseStruct {
-    PngReadStruct() : PngBaseStruct(png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning)) {}
+    PngReadStruct()
+        : PngBaseStruct([](PngMemory* memory) {
+              return png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning, memory, allocate,
+                                              release);
+          })
+    {
+    }
     ~PngReadStruct() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
 struct PngWriteStruct : PngBaseStruct {
-    PngWriteStruct() : PngBaseStruct(png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning)) {}
+    PngWriteStruct()
+        : PngBaseStruct([](PngMemory* memory) {
+              return png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning, memory, allocate,
+                                               release);
+          })
+    {
+    }
     ~PngWriteStruct() { png_destroy_write_struct(&png, &info); }
 };
 

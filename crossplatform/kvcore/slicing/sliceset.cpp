@@ -72,18 +72,23 @@ Status SliceSet::kompressMain(std::int32_t layerOffset, ProgressRange progress)
     const auto voxels = holdVoxels();
     if (!voxels || voxels->claimed.exchange(true))
         return kPointer;
-    const Status status = compress(*voxels, layerOffset, progress);
-    voxels->claimed = !failed(status);
-    return status;
-}
+    // However a run that does not succeed ends, returned or thrown, it leaves the voxels to another.
+    struct Claim {
+        std::atomic<bool>& claimed;
+        bool kept = false;
+        ~Claim()
+        {
+            if (!kept)
+                claimed = false;
+        }
+    } claim{voxels->claimed};
 
-Status SliceSet::compress(const Voxels& voxels, std::int32_t layerOffset, ProgressRange progress)
-{
     const KeepWorkers workers;
     Kompressor kompressor(edgeOptions_, layerOffset);
-    KV_CHECK_AS("kompressMain", kompressor.run(*voxels.model.downsampler, model_.frames, progress));
+    KV_CHECK(kompressor.run(*voxels->model.downsampler, model_.frames, progress));
     if (hasSupports_)
-        KV_CHECK_AS("kompressMain", kompressor.run(*voxels.tips.downsampler, tips_.frames, progress));
+        KV_CHECK(kompressor.run(*voxels->tips.downsampler, tips_.frames, progress));
+    claim.kept = true;
     return kOk;
 }
 

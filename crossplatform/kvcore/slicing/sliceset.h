@@ -29,7 +29,7 @@ public:
 
     // Makes the frames of the models, then those of the tips; progress runs through its range for each. `layerOffset`,
     // here and below, is the layer from which the edge filter's start layer is counted. kPointer without voxels, and
-    // while another run has them.
+    // while another run has them. A run that fails, returned or thrown, leaves them to the next.
     Status kompressMain(std::int32_t layerOffset, ProgressRange progress);
     // Frees the voxels. Requires that every frame is there.
     void finish();
@@ -55,7 +55,6 @@ private:
 
     bool contains(std::int32_t layer) const { return layer >= 0 && layer < layerCount_; }
     std::shared_ptr<Voxels> holdVoxels() const;
-    Status compress(const Voxels& voxels, std::int32_t layerOffset, ProgressRange progress);
     Status downsample(Voxels& voxels, std::int32_t layer, std::int32_t layerOffset, const Image8*& picture) const;
 
     Int2 size_;

@@ -6,7 +6,6 @@ namespace kelvane {
 
 void ProgressReporter::report(double fraction)
 {
-    constexpr std::uint64_t kIntervalMs = 40;
     if (!callback_)
         return;
     if (const std::uint64_t now = tickCount(); now >= nextTick_) {

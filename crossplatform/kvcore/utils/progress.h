@@ -7,9 +7,11 @@
 
 namespace kelvane {
 
-// One for a whole operation. It lets the first report through, and then one every 40 ms.
+// One for a whole operation. It lets the first report through, and then one every interval.
 class ProgressReporter {
 public:
+    static constexpr std::uint64_t kIntervalMs = 40;
+
     explicit ProgressReporter(ProgressCallback callback) : callback_(callback) {}
 
     void report(double fraction);

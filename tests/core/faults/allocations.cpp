@@ -38,14 +38,14 @@ protected:
     // runs its work through run().
     using Stage = std::function<Status(std::uint64_t& digest)>;
 
-    // The stage whole, then with allocation n failing, for n from 0 in steps that grow by a part of n, until a run
-    // makes fewer allocations than are allowed. The emulated 32-bit build takes a smaller sample.
+    // The stage whole, then with allocation n failing, for n from 0 in steps that grow by a part of n. The emulated
+    // 32-bit build takes a smaller sample.
     void failInTurn(const Stage& stage)
     {
         std::uint64_t whole = 0;
         ASSERT_EQ(stage(whole), kOk);
         int failures = 0;
-        for (allowed_ = 0;; allowed_ += 1 + allowed_ / kStepDivisor) {
+        forEachFault([&] {
             std::uint64_t digest = 0;
             const Status status = stage(digest);
             if (failed(status)) {
@@ -54,12 +54,25 @@ protected:
             } else {
                 ASSERT_EQ(digest, whole) << "with allocation " << allowed_ << " failing";
             }
-            if (!struck_)
+        });
+        EXPECT_GT(failures, 10);
+    }
+
+    enum class Faults { Sampled, Every };
+
+    // Calls the attempt, which counts its work through run(), with allocation n failing, for the sample of n that
+    // failInTurn takes or for every n, until a run makes fewer allocations than are allowed.
+    void forEachFault(const std::function<void()>& attempt, Faults faults = Faults::Sampled)
+    {
+        for (allowed_ = 0;; allowed_ += faults == Faults::Every ? 1 : 1 + allowed_ / kStepDivisor) {
+            attempt();
+            if (!struck_ || testing::Test::HasFatalFailure())
                 break;
         }
         allowed_ = -1;
-        EXPECT_GT(failures, 10);
     }
+
+    long allowed() const { return allowed_; }
 
     // Runs the work with the allocations counted.
     Status run(const std::function<Status()>& work)
@@ -125,6 +138,44 @@ TEST_F(AllocationFaults, CompressingAndSavingLayers)
         digest = archive.digest();
         return kOk;
     });
+}
+
+// A compression that ran out of memory, wherever it did, leaves the layers to the next, which makes every frame of a
+// clean run.
+TEST_F(AllocationFaults, ACompressionThatRanOutOfMemoryCanBeRunAgain)
+{
+    env.geometry = kTinyPrinter;
+    const ScopedThreadCount threads(3);
+    const auto slicedJob = [] {
+        auto slicer = sliceSolid(smallTetrahedron());
+        addSupport(*slicer, {{0, 88, 0}, {6, 94, 10}}, {{2, 90, 9}, {4, 92, 12}});
+        auto layers = std::make_unique<LayerSet>();
+        EXPECT_EQ(layers->create(std::move(slicer)), kOk);
+        return layers;
+    };
+    MemoryArchive clean;
+    {
+        const auto layers = slicedJob();
+        ASSERT_EQ(layers->kompress({}), kOk);
+        ASSERT_EQ(layers->save(clean), kOk);
+    }
+
+    int failures = 0;
+    forEachFault(
+        [&] {
+            const auto layers = slicedJob();
+            const Status first = run([&] { return layers->kompress({}); });
+            if (first == kOk)
+                return;
+            ASSERT_EQ(first, kOutOfMemory) << "with allocation " << allowed() << " failing";
+            ++failures;
+            MemoryArchive archive;
+            ASSERT_EQ(layers->kompress({}), kOk) << "after allocation " << allowed() << " failed";
+            ASSERT_EQ(layers->save(archive), kOk);
+            EXPECT_EQ(archive.digest(), clean.digest()) << "after allocation " << allowed() << " failed";
+        },
+        sizeof(void*) == 8 ? Faults::Every : Faults::Sampled);
+    EXPECT_GT(failures, 10);
 }
 
 void appendChunk(std::string& png, const char (&type)[5], const std::string& data)

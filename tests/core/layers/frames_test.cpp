@@ -227,13 +227,20 @@ struct HeldCompression {
             waitFor(released);
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(41));
+        std::this_thread::sleep_for(std::chrono::milliseconds(ProgressReporter::kIntervalMs + 1));
     }
 
+    // A flag that is not set in time fails the test instead of hanging it.
     static void waitFor(const std::atomic<bool>& flag)
     {
-        while (!flag)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!flag) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "waited in vain";
+                return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 
     static inline int heldRun, currentRun;
@@ -318,18 +325,6 @@ TEST_F(Frames, OfTwoCompressionsStartedTogetherOneRunsAndTheOtherIsRefused)
     }
 }
 
-// The names of the failure lines, in the order in which they came.
-std::vector<std::string> failureNames(const LogLines& log)
-{
-    std::vector<std::string> names;
-    for (const LogLines::Line& line : log.lines()) {
-        const std::size_t end = line.text.find(" (");
-        if (line.level == LogLevel::Error && line.text.find(", line ", end) != std::string::npos)
-            names.push_back(line.text.substr(0, end));
-    }
-    return names;
-}
-
 TEST_F(Frames, AFailedCompressionIsLoggedAtEveryStepThatItEnds)
 {
     const ScopedThreadCount threads(1); // so that the first failing layer is the only one
@@ -360,7 +355,7 @@ TEST_F(Frames, AFailedCompressionIsLoggedAtEveryStepThatItEnds)
         ASSERT_EQ(layers->create(std::move(slicer)), kOk);
         log.clear();
         EXPECT_EQ(layers->kompress({}), c.status) << +c.mode;
-        EXPECT_EQ(failureNames(log), c.steps) << +c.mode;
+        EXPECT_EQ(log.failures(), c.steps) << +c.mode;
     }
 }
 
