@@ -3,13 +3,30 @@
 #include "kvcore/utils/firstexception.h"
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <omp.h>
 
 namespace kelvane {
 namespace {
 
-// OpenMP keeps one team of workers for each thread that starts loops.
+// Every thread that starts loops has workers of its own.
 thread_local int tKeepers = 0;
+thread_local ThreadPool* tPool = nullptr;
+// Set while the thread runs a part of a loop.
+thread_local bool tInLoop = false;
+
+class InLoop {
+public:
+    InLoop() { tInLoop = true; }
+    ~InLoop() { tInLoop = false; }
+};
+
+void runAlone(std::size_t count, FunctionRef<void(std::size_t, int)> body)
+{
+    for (std::size_t index = 0; index < count; ++index)
+        body(index, 0);
+}
 
 } // namespace
 
@@ -23,36 +40,49 @@ void setMaxThreads(int count)
     omp_set_num_threads(count);
 }
 
-KeepWorkers::KeepWorkers()
+KeepWorkers::KeepWorkers() noexcept
 {
     ++tKeepers;
 }
 
 KeepWorkers::~KeepWorkers()
 {
-    // The pause joins the workers, so none of them is still on its way out through our code once it has returned.
-    if (--tKeepers == 0 && !omp_in_parallel())
-        omp_pause_resource_all(omp_pause_soft);
+    if (--tKeepers == 0)
+        delete std::exchange(tPool, nullptr);
+}
+
+ThreadPool& KeepWorkers::pool()
+{
+    static ThreadPool none(0);
+    if (!tPool)
+        tPool = new (std::nothrow) ThreadPool(maxThreads() - 1);
+    return tPool ? *tPool : none;
 }
 
 void parallelFor(std::size_t count, FunctionRef<void(std::size_t, int)> body)
 {
-    if (count <= 1 || maxThreads() == 1 || omp_in_parallel()) {
-        for (std::size_t index = 0; index < count; ++index)
-            body(index, 0);
+    const std::size_t helpers = std::min<std::size_t>(count, std::size_t(maxThreads())) - 1;
+    if (count <= 1 || helpers == 0 || tInLoop) {
+        runAlone(count, body);
         return;
     }
 
-    const KeepWorkers workers;
+    KeepWorkers workers;
     FirstException failure;
     std::atomic<std::size_t> next = 0;
-    // Always the whole team: when a team shrinks, OpenMP detaches the surplus threads and nobody can wait for them.
-#pragma omp parallel
-    failure.guard([&] {
-        const int worker = omp_get_thread_num();
-        for (std::size_t index = next++; index < count && !failure.caught(); index = next++)
-            body(index, worker);
-    });
+    std::atomic<int> nextWorker = 1;
+    const auto share = [&](int worker) {
+        const InLoop inLoop;
+        failure.guard([&] {
+            for (std::size_t index = next++; index < count && !failure.caught(); index = next++)
+                body(index, worker);
+        });
+    };
+    WorkGroup group(workers.pool(), [&] { share(nextWorker++); });
+    for (std::size_t helper = 0; helper < helpers; ++helper)
+        group.submit();
+    share(0);
+    group.wait();
     failure.rethrow();
 }
 

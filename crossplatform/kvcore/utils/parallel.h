@@ -1,14 +1,16 @@
-// Parallel loops on OpenMP, made safe for a library: an exception in a loop reaches the caller, and no worker thread
-// is left idling in our code when the host unloads it.
+// Parallel loops, made safe for a library: an exception in a loop reaches the caller, a loop gets by on the threads
+// that the system can give, the caller's alone if need be, and no worker is left in our code once it has returned.
 #pragma once
 
+#include "kvcore/platform/workgroup.h"
 #include "kvcore/utils/functionref.h"
 
 #include <cstddef>
 
 namespace kelvane {
 
-// How many threads a loop started by the calling thread gets: at least 1.
+// How many threads a loop started by the calling thread gets, the caller included: at least 1. It is OpenMP's count,
+// which OMP_NUM_THREADS sets.
 int maxThreads();
 void setMaxThreads(int count);
 
@@ -18,14 +20,18 @@ void setMaxThreads(int count);
 void parallelFor(std::size_t count, FunctionRef<void(std::size_t index, int worker)> body);
 void parallelFor(std::size_t count, FunctionRef<void(std::size_t index)> body);
 
-// Worker threads end with the loop that needed them. A stage of many short loops keeps them for its whole scope
-// instead of paying for new ones each time. Scopes may nest.
+// The worker threads of the calling thread: maxThreads() - 1 of them, or as many as the system could give. They are
+// made when the outermost scope first needs them, and end with it, so a stage of many short loops pays for them
+// once. Scopes may nest.
 class KeepWorkers {
 public:
-    KeepWorkers();
+    KeepWorkers() noexcept;
     KeepWorkers(const KeepWorkers&) = delete;
     KeepWorkers& operator=(const KeepWorkers&) = delete;
     ~KeepWorkers();
+
+    // Lasts as long as the outermost scope. Never fails: one that could not be made has no threads.
+    ThreadPool& pool();
 };
 
 } // namespace kelvane

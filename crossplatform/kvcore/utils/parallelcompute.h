@@ -1,7 +1,7 @@
-// A pipeline on the thread pool. One producer submits batches; each is processed on a worker, or by the producer itself
-// when none is idle, and every output is consumed on the producer's thread, in the order in which they finish.
-// Only the producer calls these methods. An exception of either function leaves from submit or waitAll, after which
-// the pipeline can only be destroyed.
+// A pipeline on the producer's worker threads. One producer submits batches; each is processed on a worker, or by the
+// producer itself when none is idle or no thread takes it up, and every output is consumed on the producer's thread, in
+// the order in which they finish. Only the producer calls these methods. An exception of either function leaves from
+// submit or waitAll, after which the pipeline can only be destroyed.
 #pragma once
 
 #include "kvcore/platform/sync.h"
@@ -27,7 +27,7 @@ public:
     }
 
     // Leaves one thread of the machine to the producer. Running out of memory is left to the caller to report; a
-    // second call, or a pool that refuses a work item, is reported here.
+    // second call is reported here.
     Status startup()
     try {
         if (!workers_.empty())
@@ -58,18 +58,21 @@ public:
         idle_.pop_back();
     }
 
-    // Returns when every batch has been consumed. Destruction waits for the workers too, but drops their outputs.
+    // Returns when every batch has been consumed; one that no worker has taken up is processed here. Destruction waits
+    // for the workers too, but drops their outputs.
     void waitAll()
     {
-        for (drain(); idle_.size() < workers_.size(); drain()) {
-            std::unique_lock lock(mutex_);
-            someFinished_.wait(lock, [this] { return !finished_.empty(); });
-        }
+        for (Worker& worker : workers_)
+            worker.work.wait();
+        drain();
     }
 
 private:
     struct Worker {
-        explicit Worker(ParallelCompute& owner) : work([this, &owner] { owner.workCallback(*this); }) {}
+        explicit Worker(ParallelCompute& owner)
+            : work(owner.threads_.pool(), [this, &owner] { owner.workCallback(*this); })
+        {
+        }
 
         Input input;
         Output output;
@@ -82,7 +85,6 @@ private:
         worker.failure.guard([&] { process_(worker.input, worker.output); });
         const std::lock_guard lock(mutex_);
         finished_.push_back(&worker);
-        someFinished_.notify_one();
     }
 
     Worker* takeFinished()
@@ -110,9 +112,9 @@ private:
     std::vector<Worker*> idle_;
 
     Mutex mutex_;
-    ConditionVariable someFinished_;
     std::vector<Worker*> finished_; // under the mutex; has room for all, so that a worker can always report back
 
+    KeepWorkers threads_;
     std::deque<Worker> workers_;
 };
 

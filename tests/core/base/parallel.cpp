@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
+#include <vector>
 
 namespace kelvane::test {
 namespace {
@@ -36,8 +38,9 @@ TEST(Parallel, ExceptionOfAnotherWorkerReachesTheCaller)
 
 TEST(WorkGroup, WaitRethrowsOnceEveryRunHasEnded)
 {
+    ThreadPool pool(3);
     std::atomic<int> runs = 0;
-    WorkGroup group([&] {
+    WorkGroup group(pool, [&] {
         if (++runs == 2)
             throw std::bad_alloc();
     });
@@ -49,6 +52,33 @@ TEST(WorkGroup, WaitRethrowsOnceEveryRunHasEnded)
     group.submit();
     EXPECT_NO_THROW(group.wait());
     EXPECT_EQ(runs, 7);
+}
+
+// The system may give fewer threads than were asked for, or none: work must never wait for one that is not there.
+TEST(WorkGroup, RunsThatNoThreadHasBegunAreDoneByTheWaitingThread)
+{
+    for (const int threads : {0, 1}) {
+        ThreadPool pool(threads);
+        ASSERT_EQ(pool.threads(), threads);
+
+        // The pool's one thread, if it has one, is busy until the end.
+        std::atomic<bool> released = false;
+        WorkGroup blocker(pool, [&] {
+            while (!released)
+                std::this_thread::yield();
+        });
+        blocker.submit();
+
+        std::vector<std::thread::id> runners;
+        WorkGroup group(pool, [&] { runners.push_back(std::this_thread::get_id()); });
+        for (int i = 0; i < 3; ++i)
+            group.submit();
+        group.wait();
+        EXPECT_EQ(runners, std::vector(3, std::this_thread::get_id())) << threads;
+
+        released = true;
+        blocker.wait();
+    }
 }
 
 } // namespace

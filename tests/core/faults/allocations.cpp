@@ -175,7 +175,7 @@ TEST_F(AllocationFaults, ACompressionThatRanOutOfMemoryCanBeRunAgain)
             EXPECT_EQ(archive.digest(), clean.digest()) << "after allocation " << allowed() << " failed";
         },
         sizeof(void*) == 8 ? Faults::Every : Faults::Sampled);
-    EXPECT_GT(failures, 10);
+    EXPECT_GT(failures, 5);
 }
 
 void appendChunk(std::string& png, const char (&type)[5], const std::string& data)

@@ -4,7 +4,6 @@
 #include "kvcore/slicing/save/edgedetector.h"
 #include "support/progresslog.h"
 
-#include <latch>
 #include <thread>
 
 namespace kelvane::test {
@@ -307,11 +306,14 @@ TEST_F(Frames, OfTwoCompressionsStartedTogetherOneRunsAndTheOtherIsRefused)
     for (int round = 0; round < 3; ++round) {
         sliceWithSupport();
         log.clear();
-        std::latch start(2);
+        // Not std::latch: where there is no futex, the standard library's wait can miss its wake-up and sleep for good.
+        std::atomic<int> arrived = 0;
         Status results[2];
         {
             const auto compress = [&](Status& result) {
-                start.arrive_and_wait();
+                ++arrived;
+                while (arrived < 2)
+                    std::this_thread::yield();
                 result = layers->kompress({});
             };
             const std::jthread first(compress, std::ref(results[0])), second(compress, std::ref(results[1]));

@@ -20,6 +20,10 @@ void expectEveryFailureEndsTheStage(bool others)
 {
     const ScopedEnvironment env;
     const ScopedThreadCount threads(3);
+    // Threads that are there already begin the runs that the stage's loops hand them at once, where new ones might
+    // start only once the stage has taken the runs back to do them itself.
+    KeepWorkers workers;
+    workers.pool();
     tIsMarkedThread = true;
     gSpareMarkedThreads = others;
     const auto mesh = modelMesh(sphere({}, 2, 60));
@@ -27,8 +31,11 @@ void expectEveryFailureEndsTheStage(bool others)
     const auto whole = makeSlicer(mesh, settings);
     ASSERT_EQ(rasterizeAndFill(*whole), kOk);
 
+    // How much the other threads allocate depends on how soon they start: a run with too few allocations to reach the
+    // failing one is tried again a few times before the count is taken to be past the last.
+    constexpr int kTries = 10;
     int failures = 0;
-    for (long allowed = 0;; allowed += 1 + allowed / 64) {
+    for (long allowed = 0, unstruck = 0; unstruck < (others ? kTries : 1);) {
         const auto slicer = makeSlicer(mesh, settings);
         gAllocationsLeft = allowed;
         const Status status = rasterizeAndFillGuarded(*slicer);
@@ -39,8 +46,12 @@ void expectEveryFailureEndsTheStage(bool others)
         } else {
             ASSERT_TRUE(sameBlocks(slicer->getContainers(), whole->getContainers())) << allowed;
         }
-        if (!struck)
-            break;
+        if (struck) {
+            unstruck = 0;
+            allowed += 1 + allowed / 64;
+        } else {
+            ++unstruck;
+        }
     }
     gSpareMarkedThreads = false;
     // The walls are always compressed on a worker of the pool.
@@ -76,6 +87,9 @@ TEST(OutOfMemory, TheRasteriserAndThePoolLogNothingOfTheirOwn)
 {
     const ScopedEnvironment env;
     const ScopedThreadCount threads(3);
+    // Made first, since a pool that cannot have all its threads makes do with fewer, which is no failure.
+    KeepWorkers workers;
+    workers.pool();
     const ErrorCount errors;
     // Runs the work with allocation `allowed` failing, and tells whether the work came that far.
     const auto struck = [](long allowed, const std::function<Status()>& work) {

@@ -1,6 +1,5 @@
 #include "kvcore/slicing/fill/floodfill2.h"
 
-#include "kvcore/platform/workgroup.h"
 #include "kvcore/utils/parallel.h"
 
 namespace kelvane {
@@ -32,7 +31,8 @@ void FloodFill2::runFillLoop(ProgressRange progress)
 
     // A Block3 without walls is too little work to wake a thread for.
     const std::size_t workerCount = std::min<std::size_t>(std::clamp(maxThreads() - 1, 1, kMostWorkers), mixedCount_);
-    WorkGroup workers([this] { work({}); });
+    KeepWorkers threads;
+    WorkGroup workers(threads.pool(), [this] { work({}); });
     for (std::size_t worker = 0; worker < workerCount; ++worker)
         workers.submit();
     work(progress);

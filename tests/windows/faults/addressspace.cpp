@@ -1,0 +1,131 @@
+// A host whose address space is nearly all taken: the engine's stages get by on the threads that can still be made,
+// or fail with kOutOfMemory, and once the space is back the same work gives what it gives on a roomy machine.
+#include "kvcore/slicing/layers/layerset.h"
+#include "support/coretest.h"
+#include "support/slicedjobs.h"
+#include "support/slicerjob.h"
+#include "support/volumes.h"
+
+#include <windows.h>
+
+#include <functional>
+
+namespace kelvane::test {
+namespace {
+
+// Takes all the address space that is free but for about `left` bytes, and leaves those in the smallest pieces, where
+// no thread's stack fits.
+class AddressSpaceHold {
+public:
+    explicit AddressSpaceHold(std::size_t left)
+    {
+        constexpr std::size_t kSmallest = 64 << 10;
+        pieces_.reserve(4096);
+        for (std::size_t size = std::size_t(1) << 30; size >= kSmallest; size /= 2) {
+            while (pieces_.size() < pieces_.capacity()) {
+                void* piece = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+                if (!piece)
+                    break;
+                pieces_.push_back({piece, size});
+            }
+        }
+        for (std::size_t freed = 0; freed < left && !pieces_.empty(); pieces_.pop_back()) {
+            freed += pieces_.back().size;
+            VirtualFree(pieces_.back().address, 0, MEM_RELEASE);
+        }
+    }
+    ~AddressSpaceHold() { release(); }
+
+    void release()
+    {
+        for (const Piece& piece : pieces_)
+            VirtualFree(piece.address, 0, MEM_RELEASE);
+        pieces_.clear();
+    }
+
+private:
+    struct Piece {
+        void* address;
+        std::size_t size;
+    };
+    std::vector<Piece> pieces_;
+};
+
+Status guarded(const std::function<Status()>& work)
+try {
+    return work();
+}
+KV_GUARD
+
+class AddressSpace : public testing::Test {
+protected:
+    // Engine lines would be allocated too; only the host's own checks speak here.
+    AddressSpace() { setLogTarget(nullptr, LogLevel::Error); }
+
+    // The work runs with all but `left` bytes taken, where it must succeed or run out of memory, and then again with
+    // the space given back, unless it succeeded.
+    template <class Job>
+    void runShortOfSpace(const std::function<Job()>& make, const std::function<Status(Job&)>& work,
+                         const std::function<void(Job&)>& check)
+    {
+        for (const std::size_t megabytes : {1, 4, 16, 48}) {
+            Job job = make();
+            AddressSpaceHold hold(megabytes << 20);
+            const Status status = guarded([&] { return work(job); });
+            hold.release();
+            if (status != kOk) {
+                ASSERT_EQ(status, kOutOfMemory) << megabytes << " MB left";
+                ASSERT_EQ(work(job), kOk) << megabytes << " MB left";
+            }
+            check(job);
+        }
+    }
+
+    ScopedEnvironment env;
+    const ScopedThreadCount threads{8};
+};
+
+TEST_F(AddressSpace, LayersAreCompressedOrTheCompressionCanBeRunAgain)
+{
+    env.geometry = kTinyPrinter;
+    using Job = std::unique_ptr<LayerSet>;
+    const auto make = [] {
+        auto slicer = sliceSolid(smallTetrahedron());
+        addSupport(*slicer, {{0, 88, 0}, {6, 94, 10}}, {{2, 90, 9}, {4, 92, 12}});
+        auto layers = std::make_unique<LayerSet>();
+        throwIfFailed(layers->create(std::move(slicer)));
+        return layers;
+    };
+    MemoryArchive clean;
+    {
+        const Job layers = make();
+        ASSERT_EQ(layers->kompress({}), kOk);
+        ASSERT_EQ(layers->save(clean), kOk);
+    }
+    runShortOfSpace<Job>(
+        make, [](Job& layers) { return layers->kompress({}); },
+        [&](Job& layers) {
+            MemoryArchive archive;
+            ASSERT_EQ(layers->save(archive), kOk);
+            EXPECT_EQ(archive.frames, clean.frames);
+        });
+}
+
+TEST_F(AddressSpace, ModelsAreSlicedOrTheSlicingCanBeRunAgain)
+{
+    const auto mesh = modelMesh(sphere({}, 2, 60));
+    const SlicerSettings settings{.resolution = {10, 10, 5}, .mode = {1}};
+    const auto clean = solidify(sphere({}, 2, 60), settings);
+    using Job = std::unique_ptr<CSlicerImpl>;
+    // Each run has a slicer of its own, as each slicing task has.
+    runShortOfSpace<Job>(
+        [] { return nullptr; },
+        [&](Job& slicer) {
+            slicer = makeSlicer(mesh, settings);
+            return rasterizeAndFill(*slicer);
+        },
+        [&](Job& slicer) { EXPECT_TRUE(sameBlocks(slicer->getContainers(), clean->getContainers())); });
+}
+
+} // namespace
+} // namespace kelvane::test
