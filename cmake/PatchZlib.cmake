@@ -15,7 +15,15 @@ function(patch_zlib from to)
     execute_process(COMMAND ${PATCH_PROGRAM} --batch --forward --fuzz=0 --no-backup-if-mismatch --quiet -p1 -i ${diff}
         WORKING_DIRECTORY ${scratch} RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(failed)
-        message(FATAL_ERROR "Cannot patch this version of zlib:\n${output}")
+        # The scratch folder stays as patch left it, with the hunks that do not apply beside the files they are for.
+        file(GLOB_RECURSE rejects ${scratch}/*.rej)
+        set(kept "What patch made of the files is kept in ${scratch}")
+        if(rejects)
+            list(JOIN rejects "\n  " rejects)
+            string(APPEND kept ", the hunks that do not apply in:\n  ${rejects}")
+        endif()
+        string(STRIP "${output}" output)
+        message(FATAL_ERROR "Cannot patch this version of zlib:\n${output}\n${kept}")
     endif()
     # An unchanged result is not compiled again.
     foreach(file IN LISTS files)

@@ -31,8 +31,6 @@ patch_zlib(${sources}/zlib ${PROJECT_BINARY_DIR}/zlib)
 third_party(zlib ${sources}/zlib INCLUDE . SOURCES
     compress.c crc32.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c)
 target_sources(zlib PRIVATE ${PROJECT_BINARY_DIR}/zlib/adler32.c ${PROJECT_BINARY_DIR}/zlib/deflate.c)
-# Finds the same matches two bytes at a time, and layers consist of little but long matches.
-target_compile_definitions(zlib PRIVATE UNALIGNED_OK)
 # The compressing half of zlib as released, under names of its own, for the test that ours writes the same bytes.
 third_party(zlib_released ${sources}/zlib INCLUDE . SOURCES adler32.c crc32.c deflate.c trees.c zutil.c)
 # Z_PREFIX renames everything but the table of messages, whose name starts with z_ already.

@@ -120,7 +120,8 @@ TEST(Deflate, WritesTheBytesOfReleasedZlibUnderAnyTune)
 }
 
 // deflateParams in the middle of the input, inside runs and between them: to a level of the other search, to storing,
-// to strategies that look for no strings, and between lazy levels, which goes on without ending the block.
+// to strategies that look for no strings, and between lazy levels, which goes on without ending the block. And
+// deflateReset, after which the links of the stream before are left for the next, which may not insert those strings.
 TEST(Deflate, WritesTheBytesOfReleasedZlibAcrossChangesOfSettings)
 {
     struct Case {
@@ -140,6 +141,8 @@ TEST(Deflate, WritesTheBytesOfReleasedZlibAcrossChangesOfSettings)
         {4, kDefault, kInputBytes, {{8'195, 9, kDefault}, {16'390, 5, kFiltered}}},
         {2, kDefault, 777, {{5'000, 6, kDefault}, {12'000, 2, kDefault}, {30'003, 7, kDefault}}, Z_FULL_FLUSH},
         {6, kDefault, 2000, {{4'099, 1, kDefault}, {8'198, 6, Z_FIXED}, {12'297, 6, kDefault}}},
+        {1, kDefault, 1000, {{30'000, 6, kDefault, true}, {50'000, 9, kFiltered, true}}},
+        {6, kDefault, 350, {{10'000, 6, Z_RLE, true}, {20'000, 6, kDefault, true}, {45'000, 2, kDefault, true}}},
     };
     const Bytes inputs[] = {runs(), longRuns(), layerRows()};
     for (const Bytes& input : inputs) {

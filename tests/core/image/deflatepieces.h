@@ -18,11 +18,13 @@ struct DeflateTune {
     int maxChain;
 };
 
-// From the input's byte `at` on, the stream goes on at another level and strategy, as deflateParams sets them.
+// From the input's byte `at` on, the stream goes on at another level and strategy, as deflateParams sets them; or, on
+// reset, it ends there, and another starts on the same state, as deflateReset leaves it.
 struct DeflateChange {
     std::size_t at;
     int level;
     int strategy;
+    bool reset = false;
 };
 
 struct DeflateSettings {
@@ -56,6 +58,8 @@ namespace {
     auto change = settings.changes.begin();
     for (std::size_t done = 0; done < input.size();) {
         if (change != settings.changes.end() && change->at == done) {
+            if (change->reset && (deflate(&stream, Z_FINISH) != Z_STREAM_END || deflateReset(&stream) != Z_OK))
+                throw std::runtime_error("deflateReset failed");
             if (deflateParams(&stream, change->level, change->strategy) != Z_OK)
                 throw std::runtime_error("deflateParams failed");
             ++change;
@@ -72,7 +76,7 @@ namespace {
     }
     if (change != settings.changes.end())
         throw std::runtime_error("a change lies beyond the input");
-    output.resize(stream.total_out);
+    output.resize(std::size_t(stream.next_out - output.data()));
     deflateEnd(&stream);
     return output;
 }
