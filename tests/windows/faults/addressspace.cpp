@@ -1,55 +1,18 @@
 // A host whose address space is nearly all taken: the engine's stages get by on the threads that can still be made,
-// or fail with kOutOfMemory, and once the space is back the same work gives what it gives on a roomy machine.
+// or fail with kOutOfMemory, as a task does that cannot start, and once the space is back the same work gives what it
+// gives on a roomy machine.
 #include "kvcore/slicing/layers/layerset.h"
 #include "support/coretest.h"
 #include "support/slicedjobs.h"
 #include "support/slicerjob.h"
 #include "support/volumes.h"
-
-#include <windows.h>
+#include "support/windows/addressspacehold.h"
+#include "support/windows/longtasks.h"
 
 #include <functional>
 
 namespace kelvane::test {
 namespace {
-
-// Takes all the address space that is free but for about `left` bytes, and leaves those in the smallest pieces, where
-// no thread's stack fits.
-class AddressSpaceHold {
-public:
-    explicit AddressSpaceHold(std::size_t left)
-    {
-        constexpr std::size_t kSmallest = 64 << 10;
-        pieces_.reserve(4096);
-        for (std::size_t size = std::size_t(1) << 30; size >= kSmallest; size /= 2) {
-            while (pieces_.size() < pieces_.capacity()) {
-                void* piece = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
-                if (!piece)
-                    break;
-                pieces_.push_back({piece, size});
-            }
-        }
-        for (std::size_t freed = 0; freed < left && !pieces_.empty(); pieces_.pop_back()) {
-            freed += pieces_.back().size;
-            VirtualFree(pieces_.back().address, 0, MEM_RELEASE);
-        }
-    }
-    ~AddressSpaceHold() { release(); }
-
-    void release()
-    {
-        for (const Piece& piece : pieces_)
-            VirtualFree(piece.address, 0, MEM_RELEASE);
-        pieces_.clear();
-    }
-
-private:
-    struct Piece {
-        void* address;
-        std::size_t size;
-    };
-    std::vector<Piece> pieces_;
-};
 
 Status guarded(const std::function<Status()>& work)
 try {
@@ -125,6 +88,32 @@ TEST_F(AddressSpace, ModelsAreSlicedOrTheSlicingCanBeRunAgain)
             return rasterizeAndFill(*slicer);
         },
         [&](Job& slicer) { EXPECT_TRUE(sameBlocks(slicer->getContainers(), clean->getContainers())); });
+}
+
+// A task that cannot have a thread of the system's pool for want of address space is refused as out of memory, with
+// its line, and starts as ever once there is room again. The first of them is the first task of this program, so that
+// the pool has no idle thread yet to lend it.
+TEST(AddressSpaceForTasks, ATaskThatTheSystemCannotRunIsRefusedAsOutOfMemory)
+{
+    for (const std::size_t megabytes : {1, 4, 16, 48}) {
+        TaskSink sink;
+        const ComPtr<Task> task = makeTask([](ProgressRange, const CancelFlag&, ComPtr<IUnknown>&) { return S_OK; });
+        HRESULT started = S_OK;
+        {
+            const CapturedLog log;
+            AddressSpaceHold hold(megabytes << 20);
+            started = task->startTask(nullptr, &sink);
+            hold.release();
+            if (started != S_OK) {
+                EXPECT_EQ(log.failures(), std::vector<std::string>{"startTask"}) << megabytes << " MB left";
+            }
+        }
+        if (started != S_OK) {
+            ASSERT_EQ(started, E_OUTOFMEMORY) << megabytes << " MB left";
+            ASSERT_EQ(task->startTask(nullptr, &sink), S_OK) << megabytes << " MB left";
+        }
+        EXPECT_EQ(sink.wait(), S_OK) << megabytes << " MB left";
+    }
 }
 
 } // namespace

@@ -55,7 +55,7 @@ HRESULT CLongTask::startTask(ProgressCallback progress, iTaskSink* sink)
     cancel_ = false;
     work_ = createLongWork(onPoolThread, this);
     if (!work_)
-        return lastErrorStatus();
+        return KV_FAIL(lastErrorStatus());
 
     self_ = this;
     // A host may unload us as soon as it has heard of the completion, while this code still has to return.

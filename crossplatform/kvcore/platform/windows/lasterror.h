@@ -7,11 +7,16 @@
 
 namespace kelvane {
 
-// Always a failure, even when the call that failed forgot to say why.
+// Always a failure, even when the call that failed forgot to say why. The system's two ways of saying that memory ran
+// short are the one code that the engine gives for it.
 inline Status lastErrorStatus()
 {
-    const DWORD error = GetLastError();
-    return error == ERROR_SUCCESS ? kFail : Status(HRESULT_FROM_WIN32(error));
+    switch (const DWORD error = GetLastError()) {
+    case ERROR_SUCCESS: return kFail;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return kOutOfMemory;
+    default: return Status(HRESULT_FROM_WIN32(error));
+    }
 }
 
 } // namespace kelvane
