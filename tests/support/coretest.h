@@ -2,17 +2,26 @@
 #pragma once
 
 #include "kvcore/config/environment.h"
+#include "kvcore/utils/failure.h"
 #include "kvcore/utils/log.h"
 #include "kvcore/utils/parallel.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kelvane::test {
+
+// Does what a boundary of the engine does with an exception.
+inline Status guarded(const std::function<Status()>& work)
+try {
+    return work();
+}
+KV_GUARD
 
 // Log lines from any thread.
 class LogLines {

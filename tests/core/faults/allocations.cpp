@@ -20,13 +20,6 @@
 namespace kelvane::test {
 namespace {
 
-// Does what a boundary of the engine does with an exception.
-Status guarded(const std::function<Status()>& work)
-try {
-    return work();
-}
-KV_GUARD
-
 constexpr long kStepDivisor = sizeof(void*) == 8 ? 16 : 3;
 
 class AllocationFaults : public CoreTest {

@@ -14,12 +14,6 @@
 namespace kelvane::test {
 namespace {
 
-Status guarded(const std::function<Status()>& work)
-try {
-    return work();
-}
-KV_GUARD
-
 class AddressSpace : public testing::Test {
 protected:
     // Engine lines would be allocated too; only the host's own checks speak here.
